@@ -1,0 +1,159 @@
+/*
+ * TolvarICCard: card-driver library of the social-security / medical-insurance
+ * card scheme.
+ *
+ * Every card function returns 1 on success and 0 on failure; a failure has
+ * already been shown to the operator as exactly one message. Texts are
+ * NUL-terminated; hex texts carry two digits per byte. Output buffers are
+ * owned and sized by the caller.
+ */
+#ifndef TOLVAR_ICCARD_H
+#define TOLVAR_ICCARD_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Port, reset and card detection ---------------------------------- */
+int OpenPort(void);
+int ClosePort(void);
+int ReaderReset(unsigned char* atrLength, unsigned char* atr);
+int ReaderSet(void);
+int GetResetInfo(const char* serial, char* resetInfoOut);
+
+/* ---- Path selection and file creation -------------------------------- */
+int SelectPath(const char* path);
+int CreateDF(int kind, const char* path, const char* fileId, const char* dfName,
+             unsigned short size);
+int CreateEF(const char* path, const char* fileId, const char* fileType,
+             const char* fileSize, int option1, const char* option2, int option3,
+             int option4, const char* accessRights);
+int CreateED(void);
+int CreateResetFile(const char* resetInfo);
+
+/* ---- Card initialisation, keys, issuing keys -------------------------- */
+int InitCard(const char* masterKey);
+int ClearCard(void);
+int LoadKey(int keyLen, const char* keyType, const char* keyId, int keyParam1,
+            int keyParam2, const char* keyValue, int keyMode, char* masterKey);
+int CreatPubKey(const char* baseData, const char* keySuffix, char* issuingKeyOut);
+int InsertMKey(const unsigned char* oldMasterKey, const unsigned char* newMasterKey);
+
+/* ---- Cardholder operations ------------------------------------------- */
+int AllAuth(const char* key);
+int ClearAuth(const char* key);
+int SICSEA(const char* keyId, const char* extraByte, const char* key);
+int VeriPIN(const char* pinId, const char* pin);
+int ChangePIN(const char* oldPin, const char* newPin);
+int ReloadPIN(const char* newPin, const char* divData);
+int INUnblock(int unused);
+int ReadEF(int fileKind, const char* position, const char* length,
+           unsigned char* dataOut);
+int WriteEF(int fileKind, const char* position, const char* data);
+int AppBlock(const char* path, const char* keyUsage, const char* keyIndex,
+             const char* divData1, const char* divData2, const char* divData3);
+
+/* ---- Purse ------------------------------------------------------------ */
+int GetBalance(const char* purseId, char* balanceOut);
+int AccountLoad(const char* cardKeyIndex, const char* smKeyIndex, const char* amount,
+                const char* dateTime, const char* divData, char* terminalOut,
+                char* counterOut, char* balanceOut, char* tacOut);
+int Consume(const char* cardKeyIndex, const char* amount1, const char* amount2,
+            const char* amount3, const char* dateTime, const char* divData,
+            char* terminalOut, char* counterOut, char* balanceOut, char* tacMacOut);
+
+/* ---- PSAM -------------------------------------------------------------- */
+int PSAM_External_Auth(const char* keyId, const char* keyUsage, const char* keyIndex,
+                       const char* divData1, const char* divData2,
+                       const char* divData3, const char* extraByte);
+int PSAM_ReadFile(const char* path, int fileKind, const char* position,
+                  const char* length, unsigned char* dataOut);
+
+/* ---- Security module ------------------------------------------------- */
+int ConnectToHost(void);
+int ConnectToHostByParm(const char* ip, int port, int smType, int mode);
+int CloseConnect(void);
+int SMTypeSet(void);
+int GetKeyFromSM(const char* keyLengthCode, const char* keyIndex, const char* divData1,
+                 const char* divData2, char* keyOut);
+int SetKeyToSM(const char* newIKIndex, const char* aCardCode);
+
+/* ======================================================================
+ * Host integration
+ *
+ * By default the library talks to the operator headlessly: each message is
+ * one line on stderr, a question is answered Cancel and a settings dialog is
+ * cancelled. A host that has a user interface registers its own front end.
+ * Whatever the front end, every message is also appended to the file named
+ * by the environment variable SICARD_MESSAGE_LOG when it is set.
+ * ==================================================================== */
+
+/* Kinds of message box. */
+enum TolvarMessageKind {
+    TOLVAR_MESSAGE_PLAIN = 0,    /* OK button, no icon */
+    TOLVAR_MESSAGE_ERROR = 1,    /* OK button, error (stop) icon */
+    TOLVAR_MESSAGE_QUESTION = 2, /* OK and Cancel buttons, information icon */
+    TOLVAR_MESSAGE_NOTICE = 3    /* system notice, OK button */
+};
+
+/* What a message box returns: the button the operator pressed. */
+enum TolvarAnswer { TOLVAR_ANSWER_CANCEL = 0, TOLVAR_ANSWER_OK = 1 };
+
+/* The reader settings dialog. The library fills the texts and the current
+ * choice; the front end shows them, lets the operator choose, writes the
+ * choice back and returns TOLVAR_ANSWER_OK or TOLVAR_ANSWER_CANCEL. */
+#define TOLVAR_READER_MODELS 4
+#define TOLVAR_READER_PORTS 6
+struct TolvarReaderDialog {
+    const char* title;                              /* dialog title */
+    const char* modelCaption;                       /* caption of the model list */
+    const char* portCaption;                        /* caption of the port group */
+    const char* modelTexts[TOLVAR_READER_MODELS];   /* the model list, in order */
+    const char* portTexts[TOLVAR_READER_PORTS];     /* the port buttons, in order */
+    int portIds[TOLVAR_READER_PORTS];               /* identifier of each port button */
+    int modelIndex; /* in/out: selected list entry, -1 for none */
+    int portId;     /* in/out: identifier of the checked port button, 0 for none */
+};
+
+/* The encryption-machine settings dialog. addressFields holds the four
+ * fields of the IPv4 address control, -1 for an empty field; portText is
+ * the text of the port field. When the library refuses an OK (the port
+ * field is not an integer) it calls the front end again with the refusal in
+ * notice; the dialog stays open until the port is valid or Cancel. */
+struct TolvarSmDialog {
+    const char* title;
+    const char* modeCaption;
+    const char* modeTexts[2];   /* "前置机", "加密机" */
+    const char* modelCaption;
+    const char* modelTexts[2];  /* "三零所", "五十六所" */
+    const char* addressCaption;
+    const char* portCaption;
+    const char* notice;         /* NULL, or why the last OK was refused */
+    int modeIndex;              /* in/out: -1 for none */
+    int modelIndex;             /* in/out: -1 for none */
+    int addressFields[4];       /* in/out: 0..255, -1 for an empty field */
+    char portText[32];          /* in/out: NUL-terminated */
+};
+
+struct TolvarOperatorUi {
+    void* context; /* handed back unchanged to every callback */
+    /* Shows one message; returns the button pressed. Required. */
+    int (*messageBox)(void* context, int kind, const char* text);
+    /* Runs the reader settings dialog; NULL means the dialog is cancelled. */
+    int (*readerDialog)(void* context, struct TolvarReaderDialog* dialog);
+    /* Runs the encryption-machine settings dialog; NULL means cancelled. */
+    int (*smDialog)(void* context, struct TolvarSmDialog* dialog);
+};
+
+/* Registers the host's front end (copied); NULL, or a front end without a
+ * messageBox, restores the headless default. Returns 1 when registered. */
+int TolvarSetOperatorUi(const struct TolvarOperatorUi* ui);
+
+/* Version text of the library, for example "0.1.0". */
+const char* TolvarVersion(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TOLVAR_ICCARD_H */

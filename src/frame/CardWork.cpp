@@ -1,0 +1,97 @@
+#include "CardWork.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "card/WDICCard.h"
+#include "platform/OperatorUi.h"
+#include "reader/Reader.h"
+#include "sm/SMWork.h"
+
+CardWork::CardWork()
+{
+    reader = nullptr;
+    card = nullptr;
+    smWork = new SMWork();
+    genericCard = new WDICCard();
+    memoryCard = 0;
+    portHandle = 0;
+    std::memset(portName, 0, sizeof portName);
+    std::memset(readerTypeText, 0, sizeof readerTypeText);
+    std::memset(resetInfo, 0, sizeof resetInfo);
+    std::memset(workBuffer, 0, sizeof workBuffer);
+}
+
+// Nothing is closed and nothing is sent to a card: the objects are only
+// released, each pointer cleared after its object is gone.
+CardWork::~CardWork()
+{
+    delete reader;
+    reader = nullptr;
+    delete card;
+    card = nullptr;
+    delete smWork;
+    smWork = nullptr;
+    delete genericCard;
+    genericCard = nullptr;
+}
+
+int CardWork::ParseNumber(const char* text, int base)
+{
+    static const char kDigits[] = "00112233445566778899aAbBcCdDeEfF";
+    if (text == nullptr)
+        return -1;
+    const std::size_t length = std::strlen(text);
+    if (length == 0)
+        return 0;
+    if (base < 2 || base > 16)
+        return -1;
+
+    // Each digit adds its value times the power of the base for its place;
+    // a total beyond the int range is refused like a bad digit, so no
+    // caller ever sees a wrapped or undefined value.
+    long double total = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const char* found = std::strchr(kDigits, text[i]);
+        if (text[i] == '\0' || found == nullptr)
+            return -1;
+        const int value = static_cast<int>(found - kDigits) / 2;
+        if (value >= base)
+            return -1;
+        total += value * std::floor(std::pow(static_cast<long double>(base),
+                                             static_cast<long double>(length - i - 1)));
+    }
+    return total > 2147483647.0L ? -1 : static_cast<int>(total);
+}
+
+void CardWork::ShowError(const char* message, int status)
+{
+    char number[16];
+    std::snprintf(number, sizeof number, "0x%x", static_cast<unsigned>(status));
+    platform::OperatorUi::ShowError(std::string(message != nullptr ? message : "") + number);
+}
+
+int CardWork::NotAvailable(const char* operation)
+{
+    platform::OperatorUi::Show(std::string("此版本尚未提供该功能：") + operation + "！");
+    return 0;
+}
+
+bool CardWork::PassesChecks(unsigned checks) const
+{
+    if ((checks & kMemoryCardCheck) && memoryCard) {
+        platform::OperatorUi::Show("Memory卡无法执行该操作！");
+        return false;
+    }
+    if ((checks & kReaderCheck) && reader == nullptr) {
+        platform::OperatorUi::Show("读卡器未初始化，请执行打开端口操作!");
+        return false;
+    }
+    if ((checks & kCardCheck) && card == nullptr) {
+        platform::OperatorUi::Show("卡片没有复位，请执行复位操作!");
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// A shared library loaded at run time by the name the Windows build used
+// ("WDCRWV.dll", "genecos.dll"): the name is lower-cased, ".dll" dropped and
+// "lib" ... ".so" added. The folders of SICARD_DRIVER_PATH (colon-separated)
+// are searched first, then the folder holding the card library itself, then
+// the system's own search. A library or symbol that cannot be found gives a
+// null handle or address; nothing throws.
+class DynamicLibrary {
+public:
+    explicit DynamicLibrary(const char* windowsName);
+    ~DynamicLibrary();
+    DynamicLibrary(const DynamicLibrary&) = delete;
+    DynamicLibrary& operator=(const DynamicLibrary&) = delete;
+
+    bool IsLoaded() const { return handle_ != nullptr; }
+    void* Symbol(const char* name) const;
+
+    // Typed lookup: the address of the function `name`, or null.
+    template <typename Fn>
+    Fn Function(const char* name) const { return reinterpret_cast<Fn>(Symbol(name)); }
+
+    // "WDCRWV.dll" -> "libwdcrwv.so".
+    static std::string LinuxFileName(const char* windowsName);
+
+private:
+    void* handle_ = nullptr;
+};
+
+}  // namespace platform

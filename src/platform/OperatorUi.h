@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "TolvarICCard.h"
+#include "UiFrontEnd.h"
+
+namespace platform {
+
+// The one door through which the library talks to the operator. It hands
+// each message and dialog to the current front end (headless unless a host
+// registered its own) and appends every message to $SICARD_MESSAGE_LOG.
+class OperatorUi {
+public:
+    // Plain OK box without icon.
+    static void Show(const std::string& text);
+    // OK box with the error icon.
+    static void ShowError(const std::string& text);
+    // OK/Cancel box with the information icon; true when OK was pressed.
+    static bool Ask(const std::string& text);
+
+    // Modal settings dialogs; true when closed with OK.
+    static bool RunReaderDialog(TolvarReaderDialog& dialog);
+    static bool RunSmDialog(TolvarSmDialog& dialog);
+
+    // Installs a front end; null restores the headless default.
+    static void SetFrontEnd(std::unique_ptr<UiFrontEnd> frontEnd);
+
+private:
+    static int Message(TolvarMessageKind kind, const std::string& text);
+    static UiFrontEnd& Current();
+    static void AppendToLog(TolvarMessageKind kind, const std::string& text);
+};
+
+}  // namespace platform
