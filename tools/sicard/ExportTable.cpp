@@ -1,0 +1,203 @@
+#include "ExportTable.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cctype>
+#include <cstring>
+
+#include "CardLibrary.h"
+
+namespace {
+
+using S = const char*;
+using O = char*;
+using B = unsigned char*;
+
+template <typename Fn>
+Fn F(const CardLibrary& library, const char* name)
+{
+    return library.Get<Fn>(name);
+}
+
+bool ParseInt(const std::string& text, int& value)
+{
+    char* end = nullptr;
+    const long number = std::strtol(text.c_str(), &end, 0);
+    if (text.empty() || *end != '\0')
+        return false;
+    value = static_cast<int>(number);
+    return true;
+}
+
+bool ParseHexBytes(const std::string& text, unsigned char* out, std::size_t count)
+{
+    if (text.size() != 2 * count)
+        return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        char pair[3] = {text[2 * i], text[2 * i + 1], '\0'};
+        char* end = nullptr;
+        out[i] = static_cast<unsigned char>(std::strtoul(pair, &end, 16));
+        if (*end != '\0' || !std::isxdigit(static_cast<unsigned char>(pair[0])))
+            return false;
+    }
+    return true;
+}
+
+void PrintHex(std::FILE* out, const unsigned char* bytes, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        std::fprintf(out, "%02X", bytes[i]);
+}
+
+}  // namespace
+
+const char* ExportTable::Arguments::Text(std::size_t i) const
+{
+    return nulls_[i] ? nullptr : texts_[i].c_str();
+}
+
+#define CALL(name, kinds, type, ...) \
+    {#name, kinds, [](const CardLibrary& l, [[maybe_unused]] Arguments& a) { return F<type>(l, #name)(__VA_ARGS__); }}
+
+const std::vector<ExportTable::Export>& ExportTable::All()
+{
+    static const std::vector<Export> table = {
+        CALL(AccountLoad, "sssssoooo", int (*)(S, S, S, S, S, O, O, O, O), a.Text(0), a.Text(1),
+             a.Text(2), a.Text(3), a.Text(4), a.Out(5), a.Out(6), a.Out(7), a.Out(8)),
+        CALL(AllAuth, "s", int (*)(S), a.Text(0)),
+        CALL(AppBlock, "ssssss", int (*)(S, S, S, S, S, S), a.Text(0), a.Text(1), a.Text(2),
+             a.Text(3), a.Text(4), a.Text(5)),
+        CALL(ChangePIN, "ss", int (*)(S, S), a.Text(0), a.Text(1)),
+        CALL(ClearAuth, "s", int (*)(S), a.Text(0)),
+        CALL(ClearCard, "", int (*)()),
+        CALL(CloseConnect, "", int (*)()),
+        CALL(ClosePort, "", int (*)()),
+        CALL(ConnectToHost, "", int (*)()),
+        CALL(ConnectToHostByParm, "siii", int (*)(S, int, int, int), a.Text(0), a.Int(1),
+             a.Int(2), a.Int(3)),
+        CALL(Consume, "ssssssoooo", int (*)(S, S, S, S, S, S, O, O, O, O), a.Text(0), a.Text(1),
+             a.Text(2), a.Text(3), a.Text(4), a.Text(5), a.Out(6), a.Out(7), a.Out(8), a.Out(9)),
+        CALL(CreatPubKey, "sso", int (*)(S, S, O), a.Text(0), a.Text(1), a.Out(2)),
+        CALL(CreateDF, "isssi", int (*)(int, S, S, S, unsigned short), a.Int(0), a.Text(1),
+             a.Text(2), a.Text(3), static_cast<unsigned short>(a.Int(4))),
+        CALL(CreateED, "", int (*)()),
+        CALL(CreateEF, "ssssisiis", int (*)(S, S, S, S, int, S, int, int, S), a.Text(0),
+             a.Text(1), a.Text(2), a.Text(3), a.Int(4), a.Text(5), a.Int(6), a.Int(7), a.Text(8)),
+        CALL(CreateResetFile, "s", int (*)(S), a.Text(0)),
+        CALL(GetBalance, "so", int (*)(S, O), a.Text(0), a.Out(1)),
+        CALL(GetKeyFromSM, "sssso", int (*)(S, S, S, S, O), a.Text(0), a.Text(1), a.Text(2),
+             a.Text(3), a.Out(4)),
+        CALL(GetResetInfo, "so", int (*)(S, O), a.Text(0), a.Out(1)),
+        CALL(INUnblock, "i", int (*)(int), a.Int(0)),
+        CALL(InitCard, "s", int (*)(S), a.Text(0)),
+        CALL(InsertMKey, "xx", int (*)(const unsigned char*, const unsigned char*), a.Bytes(0),
+             a.Bytes(1)),
+        CALL(LoadKey, "isiiisim", int (*)(int, S, S, int, int, S, int, O), a.Int(0), a.Text(1),
+             a.Text(2), a.Int(3), a.Int(4), a.Text(5), a.Int(6), a.Out(7)),
+        CALL(OpenPort, "", int (*)()),
+        CALL(PSAM_External_Auth, "sssssss", int (*)(S, S, S, S, S, S, S), a.Text(0), a.Text(1),
+             a.Text(2), a.Text(3), a.Text(4), a.Text(5), a.Text(6)),
+        CALL(PSAM_ReadFile, "sissb", int (*)(S, int, S, S, B), a.Text(0), a.Int(1), a.Text(2),
+             a.Text(3), a.Bytes(4)),
+        CALL(ReadEF, "issb", int (*)(int, S, S, B), a.Int(0), a.Text(1), a.Text(2), a.Bytes(3)),
+        CALL(ReaderReset, "a", int (*)(B, B), a.Bytes(0), a.Bytes(0) + 1),
+        CALL(ReaderSet, "", int (*)()),
+        CALL(ReloadPIN, "ss", int (*)(S, S), a.Text(0), a.Text(1)),
+        CALL(SICSEA, "sss", int (*)(S, S, S), a.Text(0), a.Text(1), a.Text(2)),
+        CALL(SMTypeSet, "", int (*)()),
+        CALL(SelectPath, "s", int (*)(S), a.Text(0)),
+        CALL(SetKeyToSM, "ss", int (*)(S, S), a.Text(0), a.Text(1)),
+        CALL(VeriPIN, "ss", int (*)(S, S), a.Text(0), a.Text(1)),
+        CALL(WriteEF, "iss", int (*)(int, S, S), a.Int(0), a.Text(1), a.Text(2)),
+    };
+    return table;
+}
+
+#undef CALL
+
+const ExportTable::Export* ExportTable::Find(const std::string& name)
+{
+    for (const Export& entry : All())
+        if (name == entry.name)
+            return &entry;
+    return nullptr;
+}
+
+int ExportTable::Call(const CardLibrary& library, const Export& entry,
+                      const std::vector<std::string>& values, std::FILE* out)
+{
+    const std::size_t count = std::strlen(entry.kinds);
+    if (values.size() != count) {
+        std::fprintf(stderr, "%s takes %zu arguments (%s), %zu given\n", entry.name, count,
+                     entry.kinds, values.size());
+        return -1;
+    }
+    if (library.Symbol(entry.name) == nullptr) {
+        std::fprintf(stderr, "%s is not exported by the card library\n", entry.name);
+        return -1;
+    }
+    Arguments a;
+    a.ints_.assign(count, 0);
+    a.texts_.assign(count, "");
+    a.nulls_.assign(count, false);
+    a.outs_.assign(count, {});
+    a.bytes_.assign(count, {});
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& value = values[i];
+        switch (entry.kinds[i]) {
+        case 'i':
+            if (!ParseInt(value, a.ints_[i])) {
+                std::fprintf(stderr, "argument %zu of %s must be a number\n", i + 1, entry.name);
+                return -1;
+            }
+            break;
+        case 's':
+            a.texts_[i] = value;
+            a.nulls_[i] = value == "NULL";
+            break;
+        case 'm':
+            std::snprintf(a.outs_[i].data(), a.outs_[i].size(), "%s", value.c_str());
+            break;
+        case 'x':
+            if (!ParseHexBytes(value, a.bytes_[i].data(), 16)) {
+                std::fprintf(stderr, "argument %zu of %s must be 32 hex digits\n", i + 1,
+                             entry.name);
+                return -1;
+            }
+            break;
+        default:  // outputs take a placeholder on the command line
+            break;
+        }
+    }
+
+    const int result = entry.call(library, a);
+    std::fprintf(out, "%s = %d\n", entry.name, result);
+    for (std::size_t i = 0; i < count; ++i) {
+        switch (entry.kinds[i]) {
+        case 'o':
+        case 'm':
+            std::fprintf(out, "  out %zu: %.*s\n", i + 1, static_cast<int>(a.outs_[i].size()),
+                         a.outs_[i].data());
+            break;
+        case 'b': {
+            int length = 0;
+            const char* lengthText = i > 0 ? values[i - 1].c_str() : "0";
+            length = static_cast<int>(std::strtol(lengthText, nullptr, 16));
+            if (length < 0 || length > 255)
+                length = 255;
+            std::fprintf(out, "  out %zu: ", i + 1);
+            PrintHex(out, a.bytes_[i].data(), static_cast<std::size_t>(length));
+            std::fprintf(out, "\n");
+            break;
+        }
+        case 'a':
+            std::fprintf(out, "  atr: ");
+            PrintHex(out, a.bytes_[i].data() + 1, a.bytes_[i][0]);
+            std::fprintf(out, "\n");
+            break;
+        default:
+            break;
+        }
+    }
+    return result;
+}
