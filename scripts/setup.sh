@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what building and testing TolvarICCard needs on a Debian machine.
+# Safe to run again: only missing packages are installed.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config binutils
+  libssl-dev openssl
+  libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev
+  libpcsclite-dev pcscd vsmartcard-vpcd
+  python3 python3-cryptography
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "installing: ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+  apt_get=(apt-get)
+elif command -v sudo >/dev/null 2>&1; then
+  apt_get=(sudo apt-get)
+else
+  echo "missing packages and no root rights to install them: ${missing[*]}" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${apt_get[@]}" update -q
+"${apt_get[@]}" install -y -q --no-install-recommends "${missing[@]}"
