@@ -1,24 +1,127 @@
+// Construction of the link, the Watchdata primitives it uses, and the
+// checks applied to every answer of a machine.
 #include "SMWork.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "frame/CardWork.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/OperatorUi.h"
 
-// The link is not built yet: every operation says so and fails.
-SMWork::SMWork() = default;
-SMWork::~SMWork() = default;
+namespace {
 
-int SMWork::ConnectToHost() { return CardWork::NotAvailable("ConnectToHost"); }
-int SMWork::ConnectToHostByParm(const char*, int, int, int)
+// The link key shared with the machines: 16 characters used as a 16-byte
+// triple-DES key.
+constexpr char kLinkKey[] = "PRKVTQWHLZ051117";
+
+}  // namespace
+
+SMWork::SMWork() : primitives_(std::make_unique<platform::DynamicLibrary>("wdcrwv.dll"))
 {
-    return CardWork::NotAvailable("ConnectToHostByParm");
+    smType = 0;
+    linkMode = 0;
+    hostPort = 0;
+    std::memset(hostIP, 0, sizeof hostIP);
+    std::memset(ikValue, 0, sizeof ikValue);
+    std::memset(workKey, 0, sizeof workKey);
+    std::memset(ikIndex, 0, sizeof ikIndex);
+    std::memset(linkKey, 0, sizeof linkKey);
+    std::memcpy(linkKey, kLinkKey, 16);
+
+    if (primitives_->IsLoaded()) {
+        CHexToBin = primitives_->Function<CHexToBinFn>("CHexToBin");
+        BinToCHex = primitives_->Function<BinToCHexFn>("BinToCHex");
+        TripleDES = primitives_->Function<TripleDESFn>("TripleDES");
+        TripleMAC = primitives_->Function<TripleMACFn>("TripleMAC");
+    }
 }
-int SMWork::CloseConnect() { return CardWork::NotAvailable("CloseConnect"); }
-int SMWork::SMTypeSet() { return CardWork::NotAvailable("SMTypeSet"); }
-int SMWork::GetKeyFromSM(const char*, const char*, const char*, const char*, char*)
+
+// An open connection is closed with the link; the working key does not
+// outlive it in memory.
+SMWork::~SMWork()
 {
-    return CardWork::NotAvailable("GetKeyFromSM");
+    sock.Close();
+    std::memset(workKey, 0, sizeof workKey);
+    std::memset(ikValue, 0, sizeof ikValue);
 }
-int SMWork::SetKeyToSM(const char*, const char*) { return CardWork::NotAvailable("SetKeyToSM"); }
-int SMWork::GetProcessKey(const char*, const char*, const char*, char*)
+
+bool SMWork::HavePrimitives() const
 {
-    return CardWork::NotAvailable("GetProcessKey");
+    if (CHexToBin != nullptr && BinToCHex != nullptr && TripleDES != nullptr &&
+        TripleMAC != nullptr)
+        return true;
+    platform::OperatorUi::Show("无法加载加密函数库wdcrwv.dll，不能向加密机申请密钥！");
+    return false;
+}
+
+// Key requests need a known model; a link that never connected, or that
+// was set up without choosing one, has none.
+bool SMWork::RefuseModel() const
+{
+    if (smType == kModel30 || smType == kModel56)
+        return false;
+    platform::OperatorUi::Show("加密机类型未设置，请重新设置加密机！");
+    return true;
+}
+
+std::string SMWork::KeyLocation(const char* keyIndex)
+{
+    const int v = CardWork::ParseNumber(keyIndex != nullptr ? keyIndex : "", 16);
+    const int ss = v % 10 + 1;
+    const int w = v / 10;
+    const int gg = w % 32;
+    const int d = (w / 32) % 10;
+    char text[8];
+    std::snprintf(text, sizeof text, "%d%02d%02d", d < 0 ? 0 : d, gg < 0 ? 0 : gg,
+                  ss < 0 ? 0 : ss);
+    return text;
+}
+
+// Byte 0 "A" ("三零所") or characters 2 and 3 "00" ("五十六所") mark a
+// good answer; anything else shows the machine's error code from byte 9.
+// A good answer too short for the fields the caller reads is refused the
+// same way, with the code 0, so that no field is read beyond what arrived.
+int SMWork::CheckResponse(const std::uint8_t* response, int responseLength,
+                          int requiredLength) const
+{
+    bool good = true;
+    if (smType == kModel30)
+        good = responseLength >= 1 && response[0] == 'A';
+    else if (smType == kModel56)
+        good = responseLength >= 4 && response[2] == '0' && response[3] == '0';
+    if (!good) {
+        const unsigned code = responseLength > 9 ? response[9] : 0;
+        const char* text = smType == kModel30 ? "三零所加密机返回值错误！错误编号为："
+                                              : "五十六所加密机返回值错误！错误编号为：";
+        char number[8];
+        std::snprintf(number, sizeof number, "0x%x", code);
+        platform::OperatorUi::Show(std::string(text) + number);
+        return 0;
+    }
+    if (responseLength < requiredLength)
+        return RefuseResponse();
+    return 1;
+}
+
+// An answer that passed the header check but cannot be used (too short,
+// malformed fields): the model's error message with the code 0.
+int SMWork::RefuseResponse() const
+{
+    platform::OperatorUi::Show(smType == kModel30 ? "三零所加密机返回值错误！错误编号为：0x0"
+                                                  : "五十六所加密机返回值错误！错误编号为：0x0");
+    return 0;
+}
+
+bool SMWork::HasHexDigits(const char* text, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        if (text[i] == '\0' || std::strchr("0123456789abcdefABCDEF", text[i]) == nullptr)
+            return false;
+    return true;
+}
+
+bool SMWork::IsHexField(const char* text, std::size_t count)
+{
+    return text != nullptr && HasHexDigits(text, count) && text[count] == '\0';
 }
