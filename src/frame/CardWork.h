@@ -107,6 +107,11 @@ public:
     bool PassesChecks(unsigned checks) const;
 
 private:
+    // Port and reader settings (src/work/PortOperations.cpp).
+    int RunReaderSettings();
+    bool WriteReaderSettings();
+    void DropReader();
+
     Reader* reader = nullptr;
     int portHandle = 0;
     char portName[5] = {};
