@@ -23,7 +23,8 @@ typedef short (*bmc_dev_selcardFn)(int handle, unsigned char slot);
 /* Resets the card in the selected slot; atrText (at least 67 characters)
  * receives its answer to reset as hex text. */
 typedef short (*bmc_cpu_resetFn)(int handle, char* atrText);
-/* 0 when a card is in the selected slot. */
+/* 0 when a card is in the selected slot, 1 when the slot is empty, -1 for
+ * a failure. */
 typedef short (*bmc_dev_testcardFn)(int handle);
 /* Sends the APDU given as 2 * length hex digits (not terminated) to the card
  * in the selected slot; the two reserved arguments must be 0. responseText
