@@ -21,14 +21,14 @@ public:
     // Appends 80, then 00 up to a multiple of 8 (always adds at least one byte).
     static Bytes Pad(const Bytes& data);
 
-    // MAC over Pad(data), chained from `iv` (8 bytes): with an 8-byte key a
-    // DES CBC MAC; with a 16-byte key the retail MAC (CBC under the left
-    // half, the final block decrypted under the right half and encrypted
-    // under the left). Returns the whole 8-byte final block.
+    // MAC over Pad(data), chained from `iv` (8 bytes, else an empty result):
+    // with an 8-byte key a DES CBC MAC; with a 16-byte key the retail MAC
+    // (CBC under the left half, the final block decrypted under the right
+    // half and encrypted under the left). Returns the whole 8-byte final block.
     static Bytes Mac(const Bytes& key, const Bytes& iv, const Bytes& data);
 
     // One level of key diversification of a 16-byte key with an 8-byte
-    // factor F: 3DES(F) || 3DES(NOT F).
+    // factor F: 3DES(F) || 3DES(NOT F); empty for other sizes.
     static Bytes Diversify(const Bytes& masterKey, const Bytes& factor);
 };
 
