@@ -14,27 +14,39 @@ extern "C" {
 #define WDCRWV_ENCRYPT 1
 #define WDCRWV_DECRYPT 2
 
+/* Every primitive checks its arguments first and writes nothing when it
+ * refuses them: a null pointer, a negative count or length, or a mode other
+ * than the two above. */
+
 /* Converts hexCount hex digits (either case; hexCount even) into hexCount / 2
- * bytes. Returns 0, or -1 (nothing written) for an odd count or a non-hex digit. */
+ * bytes. Returns 0, or -1 (nothing written) for an odd count or a non-hex
+ * digit among the first hexCount characters; a NUL among them is refused
+ * without reading past it. */
 typedef int (*CHexToBinFn)(unsigned char* bytesOut, const char* hexIn, int hexCount);
-/* Writes 2 * count upper-case hex digits and a NUL. Returns 0. */
+/* Writes 2 * count upper-case hex digits and a NUL. Returns 0, or -1. */
 typedef int (*BinToCHexFn)(char* hexOut, const unsigned char* bytesIn, int count);
-/* SHA-1 of length bytes into 20 bytes. Returns 0. */
+/* SHA-1 of length bytes into 20 bytes. Returns 0, or -1. */
 typedef int (*SHA1Fn)(const unsigned char* dataIn, int length, unsigned char* digestOut);
 /* Single DES, ECB, 8-byte key. Data whose length is not a multiple of 8 is
- * padded with 80 and then 00 bytes. Returns the number of bytes written (the
- * length rounded up to a multiple of 8), or 0 for a bad mode or length. */
+ * padded with 80 and then 00 bytes before encryption (17 bytes give 24); data
+ * already in whole blocks is not padded. Decryption takes whole blocks only.
+ * Returns the number of bytes written (the length rounded up to a multiple of
+ * 8), or 0 (nothing written) for a bad mode or pointer, a length of 0 or
+ * less, or a ciphertext that is not whole blocks. */
 typedef int (*SingleDESFn)(int mode, const unsigned char* key, int length,
                            const unsigned char* dataIn, unsigned char* dataOut);
 /* Two-key triple DES (K1 K2 K1), ECB, 16-byte key, same padding and result. */
 typedef int (*TripleDESFn)(int mode, const unsigned char* key, int length,
                            const unsigned char* dataIn, unsigned char* dataOut);
-/* DES CBC MAC from the initial vector over the data padded with 80 00..;
- * writes the 8-byte final block (the MAC is its first 4 bytes). Returns 0. */
+/* DES CBC MAC under an 8-byte key from the 8-byte initial vector over the
+ * data padded with 80 00.. (always: data in whole blocks gains the block
+ * 80 00 00 00 00 00 00 00); writes the 8-byte final block (the MAC is its
+ * first 4 bytes). Returns 0, or -1 (nothing written). */
 typedef int (*SingleMACFn)(const unsigned char* key, const unsigned char* iv, int length,
                            const unsigned char* dataIn, unsigned char* macOut);
-/* Retail MAC with a 16-byte key: CBC under the left half, the final block
- * decrypted under the right half and encrypted under the left. Returns 0. */
+/* Retail MAC with a 16-byte key, same padding and output: CBC under the left
+ * half, the final block decrypted under the right half and encrypted under
+ * the left. Returns 0, or -1 (nothing written). */
 typedef int (*TripleMACFn)(const unsigned char* key, const unsigned char* iv, int length,
                            const unsigned char* dataIn, unsigned char* macOut);
 
