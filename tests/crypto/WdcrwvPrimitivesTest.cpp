@@ -131,9 +131,12 @@ TEST_F(WdcrwvPrimitivesTest, PartialBlockIsPaddedToWholeBlocks)
     ASSERT_EQ(SingleDES(WDCRWV_DECRYPT, desKey.data(), 24, out, back), 24);
     EXPECT_EQ(H(back, 24), vectors::kOddPadded);
 
+    // In place, as a caller encrypting its own buffer does.
+    std::uint8_t buffer[24] = {};
+    std::memcpy(buffer, clear.data(), clear.size());
     const Bytes tdesKey = B(vectors::kTdesKey);
-    ASSERT_EQ(TripleDES(WDCRWV_ENCRYPT, tdesKey.data(), 17, clear.data(), out), 24);
-    EXPECT_EQ(H(out, 24), vectors::kOddTdesCipher);
+    ASSERT_EQ(TripleDES(WDCRWV_ENCRYPT, tdesKey.data(), 17, buffer, buffer), 24);
+    EXPECT_EQ(H(buffer, 24), vectors::kOddTdesCipher);
 }
 
 TEST_F(WdcrwvPrimitivesTest, SingleMacWritesTheFinalBlock)
