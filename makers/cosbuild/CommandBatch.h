@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Apdu.h"
+
+namespace cosbuild {
+
+// A command string under construction: a batch of APDUs written as hex text,
+// first the number of APDUs, then for each its length and its bytes (two
+// upper-case digits per byte). WriteTo puts the whole string into the
+// caller's buffer, or writes nothing at all.
+class CommandBatch {
+public:
+    // Size of the buffer every caller passes as cmdOut, NUL included.
+    static constexpr std::size_t kOutputSize = 1000;
+    // Builder results: 0 when the command string was written, otherwise
+    // kRefused and the caller's buffer is untouched.
+    static constexpr int kBuilt = 0;
+    static constexpr int kRefused = 1;
+
+    CommandBatch& Add(const Apdu& apdu);
+
+    // The command string; nullopt when an APDU is invalid, there are more
+    // than 255 APDUs, or the text with its NUL would not fit kOutputSize.
+    std::optional<std::string> Text() const;
+    // Copies Text() and its NUL into cmdOut and returns kBuilt; kRefused,
+    // with nothing written, for a null cmdOut or when Text() has none.
+    int WriteTo(char* cmdOut) const;
+
+private:
+    std::vector<Apdu> apdus_;
+};
+
+}  // namespace cosbuild
