@@ -1,0 +1,123 @@
+#include "SimPort.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "CardImageJson.h"
+
+namespace transport {
+
+std::unique_ptr<SimPort> SimPort::Open(const PortConfig& config)
+{
+    std::error_code error;
+    std::filesystem::create_directories(config.simFolder, error);
+    if (error) {
+        Warn("cannot create the folder of " + config.port + ", " + config.simFolder + ": " +
+             error.message());
+        return nullptr;
+    }
+    const std::string lockPath = config.simFolder + "/.lock";
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        Warn("cannot open the lock file " + lockPath + ": " + std::strerror(errno));
+        return nullptr;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int cause = errno;
+        ::close(fd);
+        if (cause == EWOULDBLOCK) {
+            Warn(config.port + " is in use by another program (" + config.simFolder + ")");
+        } else {
+            Warn("cannot lock " + lockPath + ": " + std::strerror(cause));
+        }
+        return nullptr;
+    }
+    return std::unique_ptr<SimPort>(new SimPort(config, fd));
+}
+
+SimPort::SimPort(const PortConfig& config, int lockFd)
+    : port_(config.port), lockFd_(lockFd), fault_(config.fault)
+{
+    State(Slot::User).path = config.simFolder + "/user.json";
+    State(Slot::Psam).path = config.simFolder + "/psam.json";
+}
+
+SimPort::~SimPort()
+{
+    ::close(lockFd_);  // closing the descriptor releases the lock
+}
+
+bool SimPort::CardInSlot(const SlotState& state) const
+{
+    struct stat info {};
+    return !state.pulled && ::stat(state.path.c_str(), &info) == 0;
+}
+
+int SimPort::Present(Slot slot)
+{
+    return CardInSlot(State(slot)) ? kOk : kNoCard;
+}
+
+int SimPort::Reset(Slot slot, std::vector<std::uint8_t>& atr)
+{
+    SlotState& state = State(slot);
+    state.card.reset();
+    if (!CardInSlot(state)) {
+        return kNoCard;
+    }
+    // Load afresh at every reset, so a card image edited or replaced while
+    // the port is open is the card that answers.
+    try {
+        state.card = std::make_unique<sim::StoredCard>(state.path);
+    } catch (const sim::ImageError& e) {
+        Warn(std::string("the card in ") + port_ + " does not answer: " + e.what());
+        return kFailure;
+    }
+    atr = state.card->PowerOn();
+    return kOk;
+}
+
+int SimPort::Transmit(Slot slot, const std::uint8_t* apdu, std::size_t length,
+                      std::vector<std::uint8_t>& response)
+{
+    SlotState& state = State(slot);
+    response.clear();
+    if (fault_ && fault_->slot == slot && state.commands >= fault_->commands) {
+        state.pulled = true;
+    }
+    if (!state.card) {
+        return CardInSlot(state) ? kFailure : kNoCard;  // present but never powered: no answer
+    }
+    if (state.pulled || !state.card->StillInPlace()) {
+        state.card.reset();  // taken out while powered
+        return kFailure;
+    }
+    if (!apdu && length != 0) {
+        return kFailure;
+    }
+    auto answer = state.card->Transmit(sim::Bytes(apdu, apdu + length));
+    if (!answer) {
+        return kFailure;
+    }
+    if (answer->sw == sim::sw::kMemoryFailure && !state.card->LastError().empty()) {
+        Warn("the card in " + port_ + " could not keep its data: " + state.card->LastError());
+    }
+    ++state.commands;
+    response = std::move(answer->data);
+    return answer->sw;
+}
+
+void SimPort::PowerOff(Slot slot)
+{
+    if (SlotState& state = State(slot); state.card) {
+        state.card->PowerOff();
+    }
+}
+
+}  // namespace transport

@@ -1,0 +1,194 @@
+#include "CardFactory.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "CardImageJson.h"
+
+namespace sim {
+
+namespace {
+
+// DF names: "1PAY.SYS.DDF01" for the MF, the PSAM's purse application and
+// the sample user card's application.
+const Bytes kMfName{'1', 'P', 'A', 'Y', '.', 'S', 'Y', 'S', '.', 'D', 'D', 'F', '0', '1'};
+const Bytes kPsamApplication{0xD1, 0x56, 0x00, 0x00, 0x05, 0x90};
+const Bytes kSampleApplication{0xD1, 0x56, 0x00, 0x00, 0x05, 0x01};
+const Bytes kDefaultTerminal{0x00, 0x00, 0x00, 0x00, 0x00, 0x01};
+const Bytes kDefaultCode{0xFF, 0xFF};
+
+std::unique_ptr<CardFile> Directory(FileKind kind, std::uint16_t id, Bytes name = {})
+{
+    auto df = std::make_unique<CardFile>(kind, id);
+    df->dfName = std::move(name);
+    return df;
+}
+
+std::unique_ptr<CardFile> BinaryFile(std::uint16_t id, Bytes data, std::uint8_t read,
+                                     std::uint8_t update)
+{
+    auto ef = std::make_unique<CardFile>(FileKind::Binary, id);
+    ef->sfi = (id & 0xFFE0) == 0 ? std::uint8_t(id) : 0;
+    ef->data = std::move(data);
+    ef->readAccess = AccessCondition(read);
+    ef->updateAccess = AccessCondition(update);
+    return ef;
+}
+
+std::unique_ptr<CardFile> RecordFile(FileKind kind, std::uint16_t id, std::size_t count,
+                                     std::size_t size, std::uint8_t read, std::uint8_t update)
+{
+    auto ef = std::make_unique<CardFile>(kind, id);
+    ef->sfi = (id & 0xFFE0) == 0 ? std::uint8_t(id) : 0;
+    ef->recordCount = count;
+    ef->recordSize = size;
+    ef->readAccess = AccessCondition(read);
+    ef->updateAccess = AccessCondition(update);
+    if (kind == FileKind::LinearFixed) {
+        ef->records.assign(count, Bytes(size, 0x00));
+    }
+    return ef;
+}
+
+std::unique_ptr<CardFile> KeyFile(std::size_t capacity, std::vector<CardKey> keys = {})
+{
+    auto file = std::make_unique<CardFile>(FileKind::Keys, 0x0000);
+    file->keyCapacity = capacity;
+    file->keys = std::move(keys);
+    file->readAccess = AccessCondition(AccessCondition::kNever);
+    file->updateAccess = AccessCondition(AccessCondition::kFree);
+    return file;
+}
+
+CardKey Pin(std::uint8_t id, Bytes value, std::uint8_t nextState)
+{
+    CardKey pin;
+    pin.type = KeyType::Pin;
+    pin.id = id;
+    pin.usage = AccessCondition(AccessCondition::kFree);
+    pin.change = AccessCondition(AccessCondition::kFree);
+    pin.nextState = nextState;
+    pin.value = std::move(value);
+    return pin;
+}
+
+// A small issued layout: a PIN in the MF, free and PIN-protected files of
+// every record kind in one application.
+std::unique_ptr<CardFile> SampleLayout()
+{
+    auto mf = Directory(FileKind::Mf, 0x3F00, kMfName);
+    mf->Add(KeyFile(8, {Pin(0x00, {0x12, 0x34, 0x56}, 1)}));
+    mf->Add(BinaryFile(0x0005, Bytes(16, 0x00), 0xF0, 0xF1));
+    CardFile& df = mf->Add(Directory(FileKind::Df, 0xDF01, kSampleApplication));
+    df.Add(KeyFile(8, {Pin(0x01, {0x11, 0x22}, 2)}));
+    df.Add(BinaryFile(0x0015, Bytes(30, 0x00), 0xF0, 0xF1));
+    df.Add(BinaryFile(0x0017, Bytes(8, 0x00), 0xF2, 0xF2));
+    df.Add(RecordFile(FileKind::LinearFixed, 0x0016, 3, 10, 0xF0, 0xF1));
+    df.Add(RecordFile(FileKind::Cyclic, 0x0018, 5, 23, 0xF0, 0xF0));
+    df.Add(RecordFile(FileKind::Variable, 0x0019, 4, 32, 0xF0, 0xF0));
+    return mf;
+}
+
+std::unique_ptr<CardFile> PsamLayout(const Bytes& terminal)
+{
+    auto mf = Directory(FileKind::Mf, 0x3F00, kMfName);
+    mf->Add(KeyFile(8));
+    mf->Add(BinaryFile(0x0016, terminal, 0xF0, AccessCondition::kNever));
+    CardFile& df = mf->Add(Directory(FileKind::Df, 0xDF01, kPsamApplication));
+    df.Add(KeyFile(32));
+    return mf;
+}
+
+void MakeMemoryCard(const NewCardOptions& options, CardImage& image)
+{
+    if (options.memorySize < 1 || options.memorySize > 0x10000) {
+        throw ImageError("memory size must lie between 1 and 65536 bytes");
+    }
+    if (options.memory.size() > options.memorySize) {
+        throw ImageError("memory contents of " + std::to_string(options.memory.size()) +
+                         " bytes do not fit " + std::to_string(options.memorySize) + " bytes");
+    }
+    if (!options.code.empty() && options.code.size() != 2) {
+        throw ImageError("the security code has 2 bytes (4 hex digits)");
+    }
+    image.memory.data.assign(options.memorySize, 0xFF);
+    std::copy(options.memory.begin(), options.memory.end(), image.memory.data.begin());
+    image.memory.code = options.code.empty() ? kDefaultCode : options.code;
+    image.memory.triesLeft = MemoryArea::kMaxTries;
+}
+
+}  // namespace
+
+const char* const CardFactory::kLayouts[] = {"blank", "mf", "sample", nullptr};
+
+CardImage CardFactory::Create(const NewCardOptions& options)
+{
+    CardImage image;
+    image.family = options.family;
+    const std::string_view familyName = CardFamilies::Name(options.family);
+    if (options.family == CardFamily::Memory) {
+        if (!options.serial.empty()) {
+            throw ImageError("a memory card has no serial number");
+        }
+    } else {
+        image.serial =
+            options.serial.empty() ? std::string(CardFamilies::DefaultSerial(options.family))
+                                   : options.serial;
+        for (char& c : image.serial) {
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        }
+    }
+    if (options.atr) {
+        if (options.atr->empty() || options.atr->size() > 33) {
+            throw ImageError("an answer to reset has 1 to 33 bytes");
+        }
+        image.atr = *options.atr;
+    } else {
+        auto atr = CardFamilies::DefaultAtr(options.family, image.serial);
+        if (!atr) {
+            throw ImageError("the serial number \"" + image.serial +
+                             "\" must be 12 hex digits that keep the " + std::string(familyName) +
+                             " card's answer-to-reset markers unambiguous");
+        }
+        image.atr = *atr;
+    }
+
+    const bool memoryOptions = !options.memory.empty() || !options.code.empty();
+    switch (options.family) {
+    case CardFamily::Memory:
+        if (!options.terminal.empty()) {
+            throw ImageError("a memory card has no terminal number");
+        }
+        MakeMemoryCard(options, image);
+        return image;
+    case CardFamily::Psam:
+        if (memoryOptions) {
+            throw ImageError("memory contents and security codes belong to memory cards");
+        }
+        if (!options.terminal.empty() && options.terminal.size() != 6) {
+            throw ImageError("the terminal number has 6 bytes (12 hex digits)");
+        }
+        image.mf = PsamLayout(options.terminal.empty() ? kDefaultTerminal : options.terminal);
+        return image;
+    default:
+        break;
+    }
+    if (!options.terminal.empty() || memoryOptions) {
+        throw ImageError("terminal numbers, memory contents and security codes belong to PSAMs "
+                         "and memory cards, not to " + std::string(familyName) + " cards");
+    }
+    if (options.layout == "blank") {
+        return image;
+    }
+    if (options.layout == "mf") {
+        image.mf = Directory(FileKind::Mf, 0x3F00, kMfName);
+        return image;
+    }
+    if (options.layout == "sample") {
+        image.mf = SampleLayout();
+        return image;
+    }
+    throw ImageError("unknown layout \"" + options.layout + "\" (blank, mf or sample)");
+}
+
+}  // namespace sim

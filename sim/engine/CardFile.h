@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "AccessCondition.h"
+#include "Apdu.h"
+#include "CardKey.h"
+
+namespace sim {
+
+enum class FileKind {
+    Mf,           // master file (3F00)
+    Ddf,          // directory definition file
+    Df,           // application directory (ADF)
+    Binary,       // transparent EF
+    LinearFixed,  // records of one length, all present from creation
+    Cyclic,       // records of one length, newest first, oldest overwritten
+    Variable,     // records of different lengths, added in order
+    Directory,    // variable records holding application entries
+    Keys,         // key file: keys and PINs, never read from outside
+};
+
+// One file of a card's file system: a directory with its children, or an
+// elementary file with its contents and access conditions.
+class CardFile {
+public:
+    CardFile(FileKind kind, std::uint16_t id) : kind_(kind), id_(id) {}
+    CardFile(const CardFile&) = delete;
+    CardFile& operator=(const CardFile&) = delete;
+
+    FileKind Kind() const { return kind_; }
+    std::uint16_t Id() const { return id_; }
+    CardFile* Parent() const { return parent_; }
+
+    bool IsDirectory() const;
+    bool IsRecordFile() const;
+
+    static std::string_view KindName(FileKind kind);
+    static std::optional<FileKind> KindFromName(std::string_view name);
+
+    // Directories: children in creation order.
+    CardFile& Add(std::unique_ptr<CardFile> child);
+    const std::vector<std::unique_ptr<CardFile>>& Children() const { return children_; }
+    CardFile* Child(std::uint16_t id) const;
+    // The elementary file with this short file identifier (1..30).
+    CardFile* ChildBySfi(std::uint8_t sfi) const;
+    // This directory's key file, if it has one.
+    CardFile* KeyFile() const;
+    // The directory named `name`, searched in this subtree.
+    CardFile* FindByName(const Bytes& name);
+
+    // Keys of a key file: the key of this type and identifier.
+    CardKey* FindKey(KeyType type, std::uint8_t id);
+
+    // Directory attributes.
+    Bytes dfName;
+    AccessCondition createAccess;  // creating files inside
+    AccessCondition eraseAccess;   // erasing the directory's contents
+
+    // Elementary-file attributes.
+    std::uint8_t sfi = 0;          // 0 = none
+    AccessCondition readAccess;
+    AccessCondition updateAccess;
+
+    // Binary file: its bytes (the size is data.size()).
+    Bytes data;
+    // Record files: capacity and record length (the maximum length for
+    // variable and directory files), and the records present, record 1 first.
+    std::size_t recordCount = 0;
+    std::size_t recordSize = 0;
+    std::vector<Bytes> records;
+    // Key file: capacity and keys.
+    std::size_t keyCapacity = 0;
+    std::vector<CardKey> keys;
+
+private:
+    FileKind kind_;
+    std::uint16_t id_;
+    CardFile* parent_ = nullptr;
+    std::vector<std::unique_ptr<CardFile>> children_;
+};
+
+}  // namespace sim

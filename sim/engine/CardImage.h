@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Apdu.h"
+#include "CardFamily.h"
+#include "CardFile.h"
+
+namespace sim {
+
+// The memory of a synchronous memory card: bytes readable by address and a
+// 2-byte security code guarded by an error counter.
+struct MemoryArea {
+    static constexpr std::uint8_t kMaxTries = 3;
+    static constexpr std::size_t kDefaultSize = 1024;
+
+    Bytes data;
+    Bytes code{0xFF, 0xFF};
+    std::uint8_t triesLeft = kMaxTries;  // 0 = locked
+
+    bool Locked() const { return triesLeft == 0; }
+};
+
+// Everything a card keeps without power: its family, serial number and
+// answer to reset, and either a file system (CPU cards and the PSAM) or a
+// memory area (memory cards). A CPU card whose MF is absent is blank.
+struct CardImage {
+    CardFamily family = CardFamily::Watchdata;
+    std::string serial;  // 12 hex digits (empty for memory cards)
+    Bytes atr;
+    std::unique_ptr<CardFile> mf;
+    MemoryArea memory;
+};
+
+}  // namespace sim

@@ -1,0 +1,28 @@
+#include "CardSession.h"
+
+namespace sim {
+
+void CardSession::Reset()
+{
+    currentDf_ = image_.mf.get();
+    currentEf_ = nullptr;
+    securityState_ = 0;
+    challenge_.clear();
+    codePresented_ = false;
+}
+
+void CardSession::SelectDf(CardFile* df)
+{
+    if (df != currentDf_) {
+        securityState_ = 0;
+    }
+    currentDf_ = df;
+    currentEf_ = nullptr;
+}
+
+void CardSession::SelectEf(CardFile* ef)
+{
+    currentEf_ = ef;
+}
+
+}  // namespace sim

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+
+#include "AccessCondition.h"
+#include "Apdu.h"
+#include "CardImage.h"
+
+namespace sim {
+
+// What a card holds only while powered: the current directory and file,
+// the security state, the last challenge, a memory card's presented code;
+// and the flag that tells the owner to write the image back.
+class CardSession {
+public:
+    explicit CardSession(CardImage& image) : image_(image) {}
+
+    CardImage& Image() { return image_; }
+
+    // Back to the state after power-up: the MF current, nothing verified.
+    void Reset();
+
+    CardFile* CurrentDf() const { return currentDf_; }
+    CardFile* CurrentEf() const { return currentEf_; }
+    // Selecting another directory clears the security state; selecting a
+    // file keeps the directory and its state.
+    void SelectDf(CardFile* df);
+    void SelectEf(CardFile* ef);
+
+    // One security-state register (0..15) for the current directory.
+    std::uint8_t SecurityState() const { return securityState_; }
+    void SetSecurityState(std::uint8_t state) { securityState_ = state & 0x0F; }
+    bool Allows(AccessCondition condition) const { return condition.AllowedAt(securityState_); }
+
+    const Bytes& Challenge() const { return challenge_; }
+    void SetChallenge(Bytes challenge) { challenge_ = std::move(challenge); }
+
+    bool CodePresented() const { return codePresented_; }
+    void SetCodePresented(bool presented) { codePresented_ = presented; }
+
+    // Commands that change non-volatile data mark it; the owner takes the mark.
+    void MarkChanged() { changed_ = true; }
+    bool TakeChanged()
+    {
+        const bool changed = changed_;
+        changed_ = false;
+        return changed;
+    }
+
+private:
+    CardImage& image_;
+    CardFile* currentDf_ = nullptr;
+    CardFile* currentEf_ = nullptr;
+    std::uint8_t securityState_ = 0;
+    Bytes challenge_;
+    bool codePresented_ = false;
+    bool changed_ = false;
+};
+
+}  // namespace sim

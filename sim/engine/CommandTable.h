@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "Apdu.h"
+#include "CardSession.h"
+#include "Response.h"
+
+namespace sim {
+
+using CommandHandler = std::function<Response(CardSession&, const Apdu&)>;
+
+// The commands one kind of card accepts, by class and instruction. A card
+// family starts from the shared sets and adds or replaces handlers, so each
+// family's own commands live in their own place.
+class CommandTable {
+public:
+    // `classes`: the class bytes the card knows at all.
+    explicit CommandTable(std::initializer_list<std::uint8_t> classes) : classes_(classes) {}
+
+    void AddClass(std::uint8_t cla) { classes_.insert(cla); }
+    // Adds a handler, replacing any earlier one for the same command.
+    void Add(std::uint8_t cla, std::uint8_t ins, CommandHandler handler);
+
+    // Runs the command's handler. An instruction the card has under another
+    // class only, or an unknown class, gets 6E00; an unknown instruction of
+    // a known class 6D00.
+    Response Dispatch(CardSession& session, const Apdu& apdu) const;
+
+private:
+    std::set<std::uint8_t> classes_;
+    std::map<std::pair<std::uint8_t, std::uint8_t>, CommandHandler> handlers_;
+};
+
+}  // namespace sim

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Apdu.h"
+
+namespace sim {
+
+// Status words the simulated cards answer with.
+namespace sw {
+constexpr std::uint16_t kOk = 0x9000;
+constexpr std::uint16_t kWrongLength = 0x6700;
+constexpr std::uint16_t kMemoryFailure = 0x6581;
+constexpr std::uint16_t kIncompatibleFile = 0x6981;  // command does not fit the file structure
+constexpr std::uint16_t kSecurityNotSatisfied = 0x6982;
+constexpr std::uint16_t kBlocked = 0x6983;
+constexpr std::uint16_t kConditionsNotSatisfied = 0x6985;
+constexpr std::uint16_t kNoCurrentEf = 0x6986;
+constexpr std::uint16_t kFileNotFound = 0x6A82;
+constexpr std::uint16_t kRecordNotFound = 0x6A83;
+constexpr std::uint16_t kNotEnoughSpace = 0x6A84;
+constexpr std::uint16_t kWrongP1P2 = 0x6A86;
+constexpr std::uint16_t kKeyNotFound = 0x6A88;
+constexpr std::uint16_t kOffsetOutside = 0x6B00;
+constexpr std::uint16_t kInsNotSupported = 0x6D00;
+constexpr std::uint16_t kClaNotSupported = 0x6E00;
+// 63Cx: wrong PIN or key, x tries left.
+constexpr std::uint16_t TriesLeft(unsigned tries) { return std::uint16_t(0x63C0 | (tries & 0x0F)); }
+}  // namespace sw
+
+// A response APDU: data and the status word.
+struct Response {
+    Bytes data;
+    std::uint16_t sw = sw::kOk;
+
+    static Response Status(std::uint16_t status) { return Response{{}, status}; }
+    static Response Ok(Bytes data = {}) { return Response{std::move(data), sw::kOk}; }
+
+    // Data followed by SW1 SW2, as it travels on the wire.
+    Bytes Wire() const
+    {
+        Bytes out = data;
+        out.push_back(std::uint8_t(sw >> 8));
+        out.push_back(std::uint8_t(sw & 0xFF));
+        return out;
+    }
+};
+
+}  // namespace sim

@@ -1,0 +1,57 @@
+#include "StoredCard.h"
+
+#include <sys/stat.h>
+
+#include "CardImageJson.h"
+#include "ImageStore.h"
+
+namespace sim {
+
+StoredCard::StoredCard(std::string path)
+    : path_(std::move(path)), card_(std::make_unique<Card>(ImageStore::Load(path_)))
+{
+    RememberFile();
+}
+
+void StoredCard::RememberFile()
+{
+    struct stat info {};
+    if (::stat(path_.c_str(), &info) == 0) {
+        device_ = info.st_dev;
+        inode_ = info.st_ino;
+    }
+}
+
+bool StoredCard::StillInPlace() const
+{
+    struct stat info {};
+    return ::stat(path_.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_;
+}
+
+std::optional<Response> StoredCard::Transmit(const Bytes& apdu)
+{
+    lastError_.clear();
+    auto response = card_->Process(apdu);
+    if (!response || !card_->TakeChanged()) {
+        return response;
+    }
+    try {
+        ImageStore::Save(path_, card_->Image());
+        RememberFile();
+        return response;
+    } catch (const ImageError& e) {
+        lastError_ = e.what();
+    }
+    // The change did not reach the disk: go back to what is there, so the
+    // card never answers from data it has not kept.
+    try {
+        card_ = std::make_unique<Card>(ImageStore::Load(path_));
+        card_->PowerOn();
+        RememberFile();
+    } catch (const ImageError&) {
+        card_->PowerOff();
+    }
+    return Response::Status(sw::kMemoryFailure);
+}
+
+}  // namespace sim

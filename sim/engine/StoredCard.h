@@ -1,0 +1,51 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Card.h"
+
+namespace sim {
+
+// A card whose image lives in a file: loaded when the card is inserted and
+// written back (atomically) after every command that changed non-volatile
+// data. Used by the sim transport (one per slot) and by sicard-vicc.
+class StoredCard {
+public:
+    // Loads the image; throws ImageError.
+    explicit StoredCard(std::string path);
+
+    const std::string& Path() const { return path_; }
+    const Card& Current() const { return *card_; }
+
+    // True while the file is still the image this object loaded or last
+    // wrote; false once it was deleted or replaced by another card.
+    bool StillInPlace() const;
+
+    Bytes PowerOn() { return card_->PowerOn(); }
+    void PowerOff() { card_->PowerOff(); }
+    bool Powered() const { return card_->Powered(); }
+
+    // Runs one command and writes the image back when it changed. A failed
+    // write answers 6581 and puts the card back to the image on disk
+    // (powered, its volatile state reset). nullopt when the card is not
+    // powered.
+    std::optional<Response> Transmit(const Bytes& apdu);
+
+    // The reason of the last failed write, for the operator.
+    const std::string& LastError() const { return lastError_; }
+
+private:
+    void RememberFile();
+
+    std::string path_;
+    std::unique_ptr<Card> card_;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    std::string lastError_;
+};
+
+}  // namespace sim
