@@ -76,6 +76,11 @@ int Transmit(OpenPort& open, transport::Slot slot, const std::uint8_t* apdu, std
 {
     response.clear();
     const int status = open.port->Transmit(slot, apdu, length, response);
+    // No card to answer is a failed exchange, whatever slot it was.
+    if (status == kNoCard) {
+        response.clear();
+        return kFailure;
+    }
     if (response.size() > kLongestResponse) {
         response.clear();
         return kFailure;

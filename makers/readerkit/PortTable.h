@@ -56,7 +56,7 @@ constexpr int kFailure = transport::kFailure;
 // memory-card code presented before. Answers longer than 33 bytes, the most
 // an answer to reset can hold, are refused as a failure.
 int ResetCard(OpenPort& open, transport::Slot slot, std::vector<std::uint8_t>& atr);
-// Sends one APDU to the card in `slot`. The
+// Sends one APDU to the card in `slot`; kFailure when no card answers. The
 // response data is at most 256 bytes (a short APDU's longest answer); a
 // longer one is refused as a failure.
 int Transmit(OpenPort& open, transport::Slot slot, const std::uint8_t* apdu, std::size_t length,
