@@ -14,6 +14,7 @@ struct Faults {
     bool badMac = false;          // wrong check values and MACs in key answers
     bool closeOnReadIk = false;   // a front-end host closes the connection on READIK
     int truncate = 0;             // > 0: every answer is cut to this many bytes
+    bool noAnswer = false;        // requests are read and never answered
 };
 
 // The conversation with one connected client: each request (what one

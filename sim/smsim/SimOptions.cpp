@@ -34,7 +34,8 @@ const char* SimOptions::Usage()
            "  --watch-stdin      end when standard input is closed\n"
            "  --fault bad-mac         wrong check values and MACs in key answers\n"
            "  --fault close-on-readik a front-end host closes the connection on READIK\n"
-           "  --fault truncate=N      every answer cut to N bytes\n";
+           "  --fault truncate=N      every answer cut to N bytes\n"
+           "  --fault no-answer       requests are read and never answered\n";
 }
 
 const char* SimOptions::ModeName(Mode mode)
@@ -85,6 +86,8 @@ bool SimOptions::Parse(int argc, char** argv, std::string& error)
                 faults.badMac = true;
             else if (value == "close-on-readik")
                 faults.closeOnReadIk = true;
+            else if (value == "no-answer")
+                faults.noAnswer = true;
             else if (!truncate || !ToInt(value.c_str() + 9, 1, 256, faults.truncate))
                 return error = "unknown fault: " + value, false;
         } else {

@@ -118,6 +118,8 @@ bool SimServer::Serve(int fd, Session& session)
         return received < 0 && errno == EINTR;
     const Bytes request(buffer, buffer + received);
     Record(request);
+    if (options_.faults.noAnswer)
+        return true;
     std::optional<Bytes> answer = session.Answer(request);
     if (!answer)
         return false;
