@@ -1,0 +1,160 @@
+// End to end over PC/SC: sicard-vicc serves a user card (answering as a
+// T=0 card) and a PSAM to pcscd's vpcd readers, and the pcsc transport
+// resets both and talks to them. Skipped when pcscd with the vpcd readers
+// is not running (.ci/pcsc-setup.sh starts it).
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "CardFactory.h"
+#include "ImageStore.h"
+#include "ScopedEnv.h"
+#include "TempDir.h"
+#include "Transport.h"
+#include "text/HexText.h"
+
+namespace {
+
+using transport::kFailure;
+using transport::kNoCard;
+using transport::kOk;
+using transport::Slot;
+
+// sicard-vicc in a child process.
+class Vicc {
+public:
+    Vicc(const std::string& image, int port, bool t0)
+    {
+        const std::string program = std::string(SICARD_BIN_DIR) + "/sicard-vicc";
+        const std::string portText = std::to_string(port);
+        pid_ = fork();
+        if (pid_ == 0) {
+            std::vector<const char*> args{program.c_str(), "--port", portText.c_str()};
+            if (t0) {
+                args.push_back("--t0");
+            }
+            args.push_back(image.c_str());
+            args.push_back(nullptr);
+            execv(program.c_str(), const_cast<char* const*>(args.data()));
+            _exit(127);
+        }
+    }
+
+    ~Vicc()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    // Sends SIGTERM and gives the exit status (-1 when it did not end by
+    // itself within a few seconds).
+    int Stop()
+    {
+        kill(pid_, SIGTERM);
+        for (int i = 0; i < 100; ++i) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// Waits (bounded) until the slot reports `want`.
+bool WaitFor(transport::Port& port, Slot slot, int want)
+{
+    for (int i = 0; i < 200; ++i) {
+        if (port.Present(slot) == want) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+int Send(transport::Port& port, Slot slot, const std::string& hex, std::string* data = nullptr)
+{
+    const auto apdu = HexText::ToBytes(hex).value();
+    std::vector<std::uint8_t> response;
+    const int sw = port.Transmit(slot, apdu.data(), apdu.size(), response);
+    if (data) {
+        *data = HexText::FromBytes(response);
+    }
+    return sw;
+}
+
+TEST(PcscTransportTest, ResetsBothSlotsAndReadsThePsamTerminalNumber)
+{
+    ScopedEnv transportKind("SICARD_TRANSPORT_COM1", "pcsc");
+    ScopedEnv userReader("SICARD_PCSC_COM1_USER", std::nullopt);
+    ScopedEnv psamReader("SICARD_PCSC_COM1_PSAM", std::nullopt);
+    auto port = transport::Port::Open("COM1");
+    if (!port) {
+        GTEST_SKIP() << "pcscd with the vpcd readers \"Virtual PCD 00 00\" and \"Virtual PCD 00 01\" "
+                        "is not running (.ci/pcsc-setup.sh starts it)";
+    }
+
+    TempDir dir;
+    sim::NewCardOptions user;
+    user.family = sim::CardFamily::Watchdata;
+    user.layout = "sample";
+    const sim::CardImage userImage = sim::CardFactory::Create(user);
+    sim::ImageStore::Save(dir.File("user.json"), userImage);
+    sim::NewCardOptions psam;
+    psam.family = sim::CardFamily::Psam;
+    psam.terminal = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
+    sim::ImageStore::Save(dir.File("psam.json"), sim::CardFactory::Create(psam));
+
+    Vicc userCard(dir.File("user.json"), 35963, true);
+    Vicc psamCard(dir.File("psam.json"), 35964, false);
+    ASSERT_TRUE(WaitFor(*port, Slot::User, kOk)) << "the user card never appeared";
+    ASSERT_TRUE(WaitFor(*port, Slot::Psam, kOk)) << "the PSAM never appeared";
+
+    std::vector<std::uint8_t> atr;
+    ASSERT_EQ(port->Reset(Slot::Psam, atr), kOk);
+    EXPECT_EQ(HexText::FromBytes(atr), "3B6A00005053414D000000000007");
+    ASSERT_EQ(port->Reset(Slot::User, atr), kOk);
+    EXPECT_EQ(atr, userImage.atr);
+
+    std::string data;
+    EXPECT_EQ(Send(*port, Slot::Psam, "00A40000020016"), 0x9000);
+    EXPECT_EQ(Send(*port, Slot::Psam, "00B0000006", &data), 0x9000);
+    EXPECT_EQ(data, "112233445566");
+
+    // T=0: the FCI arrives through 61xx and GET RESPONSE, the whole file
+    // through 6Cxx and a repeated READ BINARY.
+    EXPECT_EQ(Send(*port, Slot::User, "00A4040006D15600000501", &data), 0x9000);
+    EXPECT_EQ(data, "6F088406D15600000501");
+    EXPECT_EQ(Send(*port, Slot::User, "00A40000020015"), 0x9000);
+    EXPECT_EQ(Send(*port, Slot::User, "00B0000000", &data), 0x9000);
+    EXPECT_EQ(data, std::string(60, '0'));
+    EXPECT_EQ(Send(*port, Slot::User, "00200001021122"), 0x9000);
+    EXPECT_EQ(Send(*port, Slot::User, "00D6000002ABCD"), 0x9000);
+    EXPECT_EQ(Send(*port, Slot::User, "00B0000002", &data), 0x9000);
+    EXPECT_EQ(data, "ABCD");
+    const sim::CardImage saved = sim::ImageStore::Load(dir.File("user.json"));
+    EXPECT_EQ(saved.mf->Child(0xDF01)->Child(0x0015)->data[0], 0xAB);
+
+    // The user card taken out in the middle: the next command fails.
+    EXPECT_EQ(userCard.Stop(), 0);
+    EXPECT_EQ(Send(*port, Slot::User, "00B0000002"), kFailure);
+    EXPECT_TRUE(WaitFor(*port, Slot::User, kNoCard));
+    EXPECT_EQ(Send(*port, Slot::Psam, "00B0000006", &data), 0x9000);
+    EXPECT_EQ(psamCard.Stop(), 0);
+}
+
+}  // namespace
