@@ -15,6 +15,15 @@ bool Is(const char* text, const char* expected)
     return text != nullptr && std::strcmp(text, expected) == 0;
 }
 
+// The empty command string: this family needs nothing sent for the step.
+int NothingToSend(char* cmdOut)
+{
+    if (cmdOut == nullptr)
+        return kNotBuilt;
+    std::strcpy(cmdOut, "00");
+    return 0;
+}
+
 // A computed size as four lower-case hex digits; false when it does not fit.
 bool SizeField(long long size, char (&field)[5])
 {
@@ -50,8 +59,7 @@ int WDICCard::CreateDFCmd(int kind, const char* fileId, const char* dfName, std:
 {
     // The MF and the finishing steps need no command on this family.
     if (kind == 0 || kind == 10 || kind == 11 || kind == 12) {
-        std::strcpy(cmdOut, "00");
-        return 0;
+        return NothingToSend(cmdOut);
     }
     return Create_DF != nullptr ? Create_DF(fileId, dfName, size, cmdOut) : kNotBuilt;
 }
@@ -93,17 +101,21 @@ int WDICCard::WriteKeyCmd(int keyLen, const char* keyType, const char* keyId, in
                           int keyParam2, const char* keyValue, int keyMode,
                           const char* /*masterKey*/, char* cmdOut)
 {
+    // An unblock key of application level is not kept on this family; the
+    // step needs no command, with or without the library.
+    if (Is(keyType, "PUK") && keyMode != 0)
+        return NothingToSend(cmdOut);
     if (Write_KEY == nullptr || keyType == nullptr)
         return kNotBuilt;
-    if (Is(keyType, "PUK") && keyMode != 0) {
-        std::strcpy(cmdOut, "00");
-        return 0;
-    }
     if (Is(keyType, "IRK")) {
-        // The key's number goes into the second digit of its identifier.
+        // The key's number goes into the second digit of its identifier
+        // (1 gives the digit 0). Computed unsigned: any int the host passes
+        // gives some character, never an overflow; the library refuses a
+        // character that is not a hex digit.
         if (keyId == nullptr || keyId[0] == '\0')
             return kNotBuilt;
-        const char identifier[3] = {keyId[0], static_cast<char>(keyParam1 + 0x2F), '\0'};
+        const auto digit = static_cast<char>(static_cast<unsigned>(keyParam1) + 0x2Fu);
+        const char identifier[3] = {keyId[0], digit, '\0'};
         return Write_KEY(keyLen, keyType, identifier, 1, keyParam2, keyValue, keyMode, cmdOut);
     }
     return Write_KEY(keyLen, keyType, keyId, keyParam1, keyParam2, keyValue, keyMode, cmdOut);
