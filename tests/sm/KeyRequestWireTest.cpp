@@ -50,9 +50,9 @@ Bytes Factors(const KeyCase& c)
     return factors;
 }
 
-using KeyRequestWire = SmHostFixture;
+using SmKeyRequestWire = SmHostFixture;
 
-TEST_F(KeyRequestWire, Model30SendsTwoRequestsFor8ByteKeysAndOneFor16ByteKeys)
+TEST_F(SmKeyRequestWire, Model30SendsTwoRequestsFor8ByteKeysAndOneFor16ByteKeys)
 {
     SmSimulator machine({"--mode", "30"});
     ASSERT_EQ(ConnectByParm(machine.Port(), 1, 2), 1);
@@ -92,7 +92,7 @@ TEST_F(KeyRequestWire, Model30SendsTwoRequestsFor8ByteKeysAndOneFor16ByteKeys)
     EXPECT_EQ(CloseConnect(), 1);
 }
 
-TEST_F(KeyRequestWire, Model30ThroughAFrontEndHostSendsNothingAtConnection)
+TEST_F(SmKeyRequestWire, Model30ThroughAFrontEndHostSendsNothingAtConnection)
 {
     SmSimulator host({"--mode", "30"});
     ASSERT_EQ(ConnectByParm(host.Port(), 1, 1), 1);
@@ -102,7 +102,7 @@ TEST_F(KeyRequestWire, Model30ThroughAFrontEndHostSendsNothingAtConnection)
     EXPECT_EQ(key, ExpectedKey("0001", {"2", nullptr}));
 }
 
-TEST_F(KeyRequestWire, Model56DirectUsesTheIkOfTheSettingsFile)
+TEST_F(SmKeyRequestWire, Model56DirectUsesTheIkOfTheSettingsFile)
 {
     WriteIni(IkSettings('1'));
     SmSimulator machine({"--mode", "56"});
@@ -122,7 +122,7 @@ TEST_F(KeyRequestWire, Model56DirectUsesTheIkOfTheSettingsFile)
     EXPECT_TRUE(Messages().empty());
 }
 
-TEST_F(KeyRequestWire, FrontEndHostHandsOutTheIkOnReadIk)
+TEST_F(SmKeyRequestWire, FrontEndHostHandsOutTheIkOnReadIk)
 {
     SmSimulator host({"--mode", "frontend56"});
     ASSERT_EQ(ConnectByParm(host.Port(), 2, 1), 1);

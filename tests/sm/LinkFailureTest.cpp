@@ -51,9 +51,9 @@ int ClosedPort()
     return ntohs(address.sin_port);
 }
 
-using LinkFailure = SmHostFixture;
+using SmLinkFailure = SmHostFixture;
 
-TEST_F(LinkFailure, RefusedConnectionNamesThePeerOfTheModeAndLeavesNoSocket)
+TEST_F(SmLinkFailure, RefusedConnectionNamesThePeerOfTheModeAndLeavesNoSocket)
 {
     struct Case {
         int smType, mode;
@@ -78,7 +78,7 @@ TEST_F(LinkFailure, RefusedConnectionNamesThePeerOfTheModeAndLeavesNoSocket)
     }
 }
 
-TEST_F(LinkFailure, FrontEndHostClosingOnReadIkFailsTheConnect)
+TEST_F(SmLinkFailure, FrontEndHostClosingOnReadIkFailsTheConnect)
 {
     SmSimulator host({"--mode", "frontend56", "--fault", "close-on-readik"});
     const int before = OpenSockets();
@@ -89,7 +89,7 @@ TEST_F(LinkFailure, FrontEndHostClosingOnReadIkFailsTheConnect)
     EXPECT_EQ(Messages().back(), kNotConnected);
 }
 
-TEST_F(LinkFailure, IkAnswerTooShortForAnIkFailsTheConnect)
+TEST_F(SmLinkFailure, IkAnswerTooShortForAnIkFailsTheConnect)
 {
     SmSimulator host({"--mode", "frontend56", "--fault", "truncate=20"});
     const int before = OpenSockets();
@@ -98,7 +98,7 @@ TEST_F(LinkFailure, IkAnswerTooShortForAnIkFailsTheConnect)
     EXPECT_EQ(OpenSockets(), before);
 }
 
-TEST_F(LinkFailure, ANewConnectReplacesTheOpenConnection)
+TEST_F(SmLinkFailure, ANewConnectReplacesTheOpenConnection)
 {
     SmSimulator machine({"--mode", "30"});
     const int before = OpenSockets();
@@ -111,7 +111,7 @@ TEST_F(LinkFailure, ANewConnectReplacesTheOpenConnection)
     EXPECT_EQ(Messages(), std::vector<std::string>{kNotConnected});
 }
 
-TEST_F(LinkFailure, MachineErrorCodesAreShownFromByte9)
+TEST_F(SmLinkFailure, MachineErrorCodesAreShownFromByte9)
 {
     SmSimulator machine30({"--mode", "30"});
     ASSERT_EQ(ConnectByParm(machine30.Port(), 1, 2), 1);
@@ -131,7 +131,7 @@ TEST_F(LinkFailure, MachineErrorCodesAreShownFromByte9)
     EXPECT_STREQ(key, "");
 }
 
-TEST_F(LinkFailure, WrongCheckValueOrMacIsRefused)
+TEST_F(SmLinkFailure, WrongCheckValueOrMacIsRefused)
 {
     SmSimulator machine30({"--mode", "30", "--fault", "bad-mac"});
     SmSimulator machine56({"--mode", "56", "--fault", "bad-mac"});
@@ -151,7 +151,7 @@ TEST_F(LinkFailure, WrongCheckValueOrMacIsRefused)
     EXPECT_EQ(machine56.TextRequests().back().substr(0, 2), "F4") << "FE is not sent after a failure";
 }
 
-TEST_F(LinkFailure, MissingOrUnusableIkInTheFileSendsNothing)
+TEST_F(SmLinkFailure, MissingOrUnusableIkInTheFileSendsNothing)
 {
     const std::string value = oracle::ToHex(oracle::Encrypt3(oracle::LinkKey(), oracle::Ik('1')));
     const std::string files[] = {
@@ -175,7 +175,7 @@ TEST_F(LinkFailure, MissingOrUnusableIkInTheFileSendsNothing)
     EXPECT_TRUE(machine.Requests().empty());
 }
 
-TEST_F(LinkFailure, SMTypeSetIsRefusedWhileConnected)
+TEST_F(SmLinkFailure, SMTypeSetIsRefusedWhileConnected)
 {
     SmSimulator host({"--mode", "frontend56"});
     ASSERT_EQ(ConnectByParm(host.Port(), 2, 1), 1);
@@ -187,7 +187,7 @@ TEST_F(LinkFailure, SMTypeSetIsRefusedWhileConnected)
 
 // A receive that times out is a failure with the receive message; the
 // connection stays for the host to close.
-TEST_F(LinkFailure, UnansweredRequestFailsWithTheReceiveMessage)
+TEST_F(SmLinkFailure, UnansweredRequestFailsWithTheReceiveMessage)
 {
     ScopedEnv timeout("SICARD_SM_RECEIVE_TIMEOUT", "1");
     SmSimulator machine({"--mode", "30", "--fault", "no-answer"});
@@ -198,7 +198,7 @@ TEST_F(LinkFailure, UnansweredRequestFailsWithTheReceiveMessage)
     EXPECT_EQ(CloseConnect(), 1);
 }
 
-TEST_F(LinkFailure, SendWithoutAConnectionNamesThePeer)
+TEST_F(SmLinkFailure, SendWithoutAConnectionNamesThePeer)
 {
     SmSimulator machine({"--mode", "30"});
     ASSERT_EQ(ConnectByParm(machine.Port(), 1, 2), 1);
@@ -210,7 +210,7 @@ TEST_F(LinkFailure, SendWithoutAConnectionNamesThePeer)
 
 // Answers shorter than the fields read from them are refused with the
 // model's message and the code 0; nothing beyond the received bytes is used.
-TEST_F(LinkFailure, ShortAnswersAreRefused)
+TEST_F(SmLinkFailure, ShortAnswersAreRefused)
 {
     struct Case {
         const char* mode;
@@ -239,7 +239,7 @@ TEST_F(LinkFailure, ShortAnswersAreRefused)
     }
 }
 
-TEST_F(LinkFailure, MalformedArgumentsAreRefusedBeforeAnythingIsSent)
+TEST_F(SmLinkFailure, MalformedArgumentsAreRefusedBeforeAnythingIsSent)
 {
     struct Case {
         const char* lengthCode;
@@ -267,7 +267,7 @@ TEST_F(LinkFailure, MalformedArgumentsAreRefusedBeforeAnythingIsSent)
     EXPECT_TRUE(machine.Requests().empty());
 }
 
-TEST_F(LinkFailure, KeyRequestWithoutAModelIsRefused)
+TEST_F(SmLinkFailure, KeyRequestWithoutAModelIsRefused)
 {
     char key[40] = {};
     EXPECT_EQ(GetKeyFromSM("2", "0001", kDiv1, nullptr, key), 0);

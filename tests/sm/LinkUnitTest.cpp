@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kDiv = "0011223344556677";
 constexpr const char* kProc = "A1B2C3D400058000";  // random, online counter, 80 00
 
-TEST(KeyLocation, FollowsTheMachinesNumbering)
+TEST(SmKeyLocation, FollowsTheMachinesNumbering)
 {
     const struct {
         const char* keyIndex;
@@ -37,7 +37,7 @@ std::string ExpectedProcessKey()
     return oracle::ToHex(oracle::Encrypt3(dlk, oracle::FromHex(kProc)));
 }
 
-TEST(ProcessKey, BothModelsGiveTheLoadSessionKeyOfTheCard)
+TEST(SmProcessKey, BothModelsGiveTheLoadSessionKeyOfTheCard)
 {
     RecordingFrontEnd::Guard recorder;
     SmSimulator machine30({"--mode", "30"});
@@ -65,7 +65,7 @@ TEST(ProcessKey, BothModelsGiveTheLoadSessionKeyOfTheCard)
     EXPECT_TRUE(recorder->messages.empty());
 }
 
-TEST(ProcessKey, RefusalsAndShortAnswersShowTheModelsMessage)
+TEST(SmProcessKey, RefusalsAndShortAnswersShowTheModelsMessage)
 {
     RecordingFrontEnd::Guard recorder;
     SmSimulator machine30({"--mode", "30"});

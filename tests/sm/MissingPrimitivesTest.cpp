@@ -13,7 +13,7 @@
 
 namespace {
 
-TEST(MissingPrimitives, KeyRequestsFailWithAMessage)
+TEST(SmMissingPrimitives, KeyRequestsFailWithAMessage)
 {
     // A copy of the card library in a folder without libwdcrwv.so, and a
     // driver path that holds nothing.

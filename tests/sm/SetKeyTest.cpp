@@ -52,9 +52,9 @@ std::string ExpectedKey16(const std::string& index)
     return oracle::ToHex(oracle::Diversify(oracle::MasterKey(index), oracle::FromHex(kDiv1)));
 }
 
-using SetKey = SmHostFixture;
+using SmSetKey = SmHostFixture;
 
-TEST_F(SetKey, CancellingTheACardQuestionSendsNothing)
+TEST_F(SmSetKey, CancellingTheACardQuestionSendsNothing)
 {
     SmSimulator machine({"--mode", "56"});
     ASSERT_EQ(ConnectByParm(machine.Port(), 2, 2), 1);
@@ -66,7 +66,7 @@ TEST_F(SetKey, CancellingTheACardQuestionSendsNothing)
     EXPECT_FALSE(IniExists());
 }
 
-TEST_F(SetKey, RefusedOnAFrontEndLinkAndOnModel30)
+TEST_F(SmSetKey, RefusedOnAFrontEndLinkAndOnModel30)
 {
     SmSimulator host({"--mode", "frontend56"});
     SmSimulator machine30({"--mode", "30"});
@@ -80,7 +80,7 @@ TEST_F(SetKey, RefusedOnAFrontEndLinkAndOnModel30)
     EXPECT_TRUE(machine30.Requests().empty());
 }
 
-TEST_F(SetKey, NewIkIsStoredAndUsedHereAndInANewProcess)
+TEST_F(SmSetKey, NewIkIsStoredAndUsedHereAndInANewProcess)
 {
     SmSimulator machine({"--mode", "56"});
     WriteIni("[SM]\nIP=127.0.0.1\n");

@@ -19,9 +19,9 @@ std::string FileText(const std::string& path)
     return text.str();
 }
 
-using Settings = SmHostFixture;
+using SmSettings = SmHostFixture;
 
-TEST_F(Settings, MissingFileAsksCreatesTheFileAndConnects)
+TEST_F(SmSettings, MissingFileAsksCreatesTheFileAndConnects)
 {
     SmSimulator machine({"--mode", "30"});
     library.smDialogAnswers.push_back(
@@ -44,7 +44,7 @@ TEST_F(Settings, MissingFileAsksCreatesTheFileAndConnects)
     EXPECT_EQ(CloseConnect(), 1);
 }
 
-TEST_F(Settings, InvalidSettingsShowTheMessageThenTheDialogAndCancelStaysOffline)
+TEST_F(SmSettings, InvalidSettingsShowTheMessageThenTheDialogAndCancelStaysOffline)
 {
     const char* files[] = {
         "[SM]\nIP=127.0.0.1\nPORT=9\nSMTYPE=3\nMODE=2\n",
@@ -67,7 +67,7 @@ TEST_F(Settings, InvalidSettingsShowTheMessageThenTheDialogAndCancelStaysOffline
     }
 }
 
-TEST_F(Settings, InvalidSettingsConfirmedInTheDialogAreStoredAndUsed)
+TEST_F(SmSettings, InvalidSettingsConfirmedInTheDialogAreStoredAndUsed)
 {
     SmSimulator host({"--mode", "frontend56"});
     WriteIni("; counter 3\n[READER]\nPORT=COM1\n[SM]\nIP=127.0.0.1\nPORT=9\nSMTYPE=7\nMODE=2\n");
@@ -83,7 +83,7 @@ TEST_F(Settings, InvalidSettingsConfirmedInTheDialogAreStoredAndUsed)
               std::string::npos);
 }
 
-TEST_F(Settings, PortZeroIsValidAndUsed)
+TEST_F(SmSettings, PortZeroIsValidAndUsed)
 {
     WriteIni("[SM]\nIP=127.0.0.1\nPORT=0\nSMTYPE=1\nMODE=2\n");
     EXPECT_EQ(ConnectToHost(), 0);
@@ -91,7 +91,7 @@ TEST_F(Settings, PortZeroIsValidAndUsed)
     EXPECT_EQ(Messages(), std::vector<std::string>{"无法连接加密机!"});
 }
 
-TEST_F(Settings, DialogWithoutModelOrModeStoresZeroesWhichTheNextConnectRefuses)
+TEST_F(SmSettings, DialogWithoutModelOrModeStoresZeroesWhichTheNextConnectRefuses)
 {
     library.smDialogAnswers.push_back(DialogAnswer(-1, -1, {-1, -1, -1, -1}, "0"));
     EXPECT_EQ(SMTypeSet(), 1);
@@ -103,7 +103,7 @@ TEST_F(Settings, DialogWithoutModelOrModeStoresZeroesWhichTheNextConnectRefuses)
     EXPECT_EQ(Messages(), std::vector<std::string>{kSettingsWrong});
 }
 
-TEST_F(Settings, SMTypeSetStoresTheChoiceAndCancelTouchesNothing)
+TEST_F(SmSettings, SMTypeSetStoresTheChoiceAndCancelTouchesNothing)
 {
     EXPECT_EQ(SMTypeSet(), 0);
     EXPECT_FALSE(IniExists());
