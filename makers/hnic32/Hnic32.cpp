@@ -1,7 +1,7 @@
 // TECSUN reader library stand-in: whole APDUs in, status words out.
 #include "hnic32/hnic32.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "Export.h"
 #include "Memory4428.h"
@@ -44,7 +44,7 @@ SICARD_MAKER_EXPORT int cpu_reset(int handle, unsigned char* atrLength, unsigned
     const int status = readerkit::ResetCard(*open, open->slot, answer);
     if (status != readerkit::kOk)
         return Code(status);
-    std::memcpy(atr, answer.data(), answer.size());
+    std::copy(answer.begin(), answer.end(), atr);
     *atrLength = static_cast<unsigned char>(answer.size());
     return 0;
 }
@@ -64,7 +64,7 @@ SICARD_MAKER_EXPORT int cpu_access(int handle, unsigned char length, const unsig
     readerkit::WireTrace::Command(kMaker, open->name, open->slot, apdu, length);
     std::vector<std::uint8_t> data;
     const int status = readerkit::Transmit(*open, open->slot, apdu, length, data);
-    std::memcpy(response, data.data(), data.size());
+    std::copy(data.begin(), data.end(), response);
     *responseLength = static_cast<unsigned int>(data.size());
     std::vector<std::uint8_t> answer = data;
     answer.push_back(static_cast<std::uint8_t>(status >> 8));

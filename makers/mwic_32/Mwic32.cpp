@@ -2,6 +2,7 @@
 #include "mwic_32/mwic_32.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "Export.h"
@@ -87,7 +88,7 @@ SICARD_MAKER_EXPORT short sam_slt_reset(int handle, unsigned char slot, unsigned
         return status == readerkit::kNoCard ? 1 : -1;
     if (!IsProcessorAnswer(answer))
         return 2;
-    std::memcpy(atr, answer.data(), answer.size());
+    std::copy(answer.begin(), answer.end(), atr);
     *atrLength = static_cast<unsigned char>(answer.size());
     return 0;
 }
@@ -117,7 +118,7 @@ SICARD_MAKER_EXPORT short sam_slt_protocol(int handle, unsigned char slot, int b
     answer[0] = slot;
     answer[1] = 0x40;
     answer[2] = static_cast<unsigned char>(inf);
-    std::memcpy(answer + 3, data.data(), data.size());
+    std::copy(data.begin(), data.end(), answer + 3);
     answer[3 + data.size()] = static_cast<unsigned char>(status >> 8);
     answer[4 + data.size()] = static_cast<unsigned char>(status & 0xFF);
     answer[3 + inf] = Edc(answer + 1, inf + 2);

@@ -1,7 +1,6 @@
 #include "MemoryCard.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "WireTrace.h"
 
@@ -50,7 +49,7 @@ int MemoryCard::Read(OpenPort& open, int address, int length, std::uint8_t* data
             return status;
         if (response.size() != static_cast<std::size_t>(piece))
             return kFailure;
-        std::memcpy(data, response.data(), response.size());
+        std::copy(response.begin(), response.end(), data);
         data += piece;
         address += piece;
         length -= piece;

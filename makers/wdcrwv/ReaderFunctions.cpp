@@ -2,7 +2,7 @@
 // APDU exchanges in status words, and the memory-card functions.
 #include "wdcrwv/wdcrwv.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "Export.h"
 #include "MemoryCard.h"
@@ -53,7 +53,7 @@ SICARD_MAKER_EXPORT int ICC_reset(int handle, unsigned char* atrLength, unsigned
             answer.size() > 33)
             return kUnknownAnswer;
     }
-    std::memcpy(atr, answer.data(), answer.size());
+    std::copy(answer.begin(), answer.end(), atr);
     *atrLength = static_cast<unsigned char>(answer.size());
     return readerkit::kOk;
 }
@@ -77,7 +77,7 @@ SICARD_MAKER_EXPORT int ICC_tsi_api(int handle, unsigned char length, const unsi
         data.clear();
         status = readerkit::kFailure;
     }
-    std::memcpy(response, data.data(), data.size());
+    std::copy(data.begin(), data.end(), response);
     *responseLength = static_cast<unsigned char>(data.size());
     std::vector<std::uint8_t> answer = data;
     answer.push_back(static_cast<std::uint8_t>(status >> 8));
@@ -106,7 +106,7 @@ SICARD_MAKER_EXPORT int MEM_Reset(int handle, unsigned char* answerLength, unsig
         return status;
     if (bytes.size() > 33)
         return readerkit::kFailure;
-    std::memcpy(answer, bytes.data(), bytes.size());
+    std::copy(bytes.begin(), bytes.end(), answer);
     *answerLength = static_cast<unsigned char>(bytes.size());
     return readerkit::kOk;
 }

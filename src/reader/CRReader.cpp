@@ -95,7 +95,9 @@ int CRReader::ExchangeApdu(int handle, const char* apduText, const std::uint8_t*
         return kStatusFailure;
     const std::size_t dataDigits = digits - kHeaderDigits - kStatusDigits;
     std::uint8_t status[2] = {};
-    if (CHexToBin(status, text + digits - kStatusDigits, kStatusDigits) != 0 ||
+    if (CHexToBin(status, text + digits - kStatusDigits, kStatusDigits) != 0)
+        return kStatusFailure;
+    if (dataDigits > 0 &&
         CHexToBin(response, text + kHeaderDigits, static_cast<int>(dataDigits)) != 0)
         return kStatusFailure;
     *responseLength = static_cast<std::uint8_t>(dataDigits / 2);
