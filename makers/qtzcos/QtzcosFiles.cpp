@@ -36,7 +36,8 @@ constexpr std::uint8_t kFree = 0xF0;
 constexpr std::uint8_t kNever = 0xEF;
 constexpr std::uint8_t kAfterAuthentication = 0xF2;
 
-// A key file holds a 5-byte header and 23 bytes per key.
+// A key file holds a 5-byte header and 23 bytes per key (the 7 attribute
+// bytes of WRITE KEY and up to 16 bytes of value).
 constexpr std::uint32_t kKeyFileHeader = 5;
 constexpr std::uint32_t kKeySlot = 23;
 
@@ -70,17 +71,16 @@ std::optional<std::uint8_t> Condition(int option)
     return option == 0 ? kFree : static_cast<std::uint8_t>(option);
 }
 
-// The short file identifier: option4 1 to 30 is taken as it is; 0 takes the
-// low byte of the file identifier when that is 01-1E (0015 gives 15, EF05
-// gives 05), and none (00) otherwise.
+// The short file identifier: option4 1 to 30 is taken as it is; 0 gives
+// the identifier's low byte for the identifiers 0001-001E (0015 gives 15)
+// and none (00) for every other identifier.
 std::optional<std::uint8_t> ShortFileId(int option4, std::uint16_t fileId)
 {
     if (option4 < 0 || option4 > 30)
         return std::nullopt;
     if (option4 != 0)
         return static_cast<std::uint8_t>(option4);
-    const std::uint8_t low = fileId & 0xFF;
-    return low >= 1 && low <= 30 ? low : kNoShortFileId;
+    return fileId >= 0x0001 && fileId <= 0x001E ? static_cast<std::uint8_t>(fileId) : kNoShortFileId;
 }
 
 std::optional<std::uint8_t> TypeByte(const char* fileType)

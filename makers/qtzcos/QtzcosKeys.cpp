@@ -24,6 +24,17 @@ constexpr std::uint8_t kAddKey = 0x01;
 constexpr std::uint8_t kUsage = 0xF0;
 constexpr std::uint8_t kChange = 0xF2;
 
+// Security states set by a successful use: a verified PIN 1, an external
+// authentication 2 (so F1 admits either, F2 only the authentication).
+constexpr std::uint8_t kPinState = 0x01;
+constexpr std::uint8_t kAuthenticatedState = 0x02;
+constexpr std::uint8_t kNoState = 0x00;
+
+// Algorithm byte: 00 a double-length (triple-DES) key or a PIN, 01 a
+// single-length DES key.
+constexpr std::uint8_t kDoubleLength = 0x00;
+constexpr std::uint8_t kSingleLength = 0x01;
+
 struct KeyType {
     const char* code;
     std::uint8_t typeByte;
@@ -41,6 +52,7 @@ constexpr KeyType kKeyTypes[] = {
     {"DPK", 0x37},  // purchase
     {"DLK", 0x38},  // load
 };
+constexpr std::uint8_t kExternalAuthenticationType = 0x30;
 constexpr std::uint8_t kPinType = 0x31;
 
 std::optional<std::uint8_t> TypeByte(const char* keyType)
@@ -58,6 +70,13 @@ bool IsKeyLength(std::uint8_t typeByte, int keyLen)
     if (typeByte == kPinType)
         return keyLen >= 1 && keyLen <= 6;
     return keyLen == 8 || keyLen == 16;
+}
+
+std::uint8_t NextState(std::uint8_t typeByte)
+{
+    if (typeByte == kPinType)
+        return kPinState;
+    return typeByte == kExternalAuthenticationType ? kAuthenticatedState : kNoState;
 }
 
 }  // namespace
@@ -78,10 +97,11 @@ SICARD_MAKER_EXPORT int Write_KEY(int keyLen, const char* keyType, const char* k
         !TextArgument::IsHex(keyValue, 2 * static_cast<std::size_t>(keyLen)))
         return kRefused;
     const auto version = static_cast<std::uint8_t>(keyParam1);
+    const std::uint8_t algorithm = keyLen == 8 ? kSingleLength : kDoubleLength;
     const auto counter = static_cast<std::uint8_t>(keyParam2 << 4 | keyParam2);
     return CommandBatch()
         .Add(Apdu(0x80, 0xD4, kAddKey, static_cast<std::uint8_t>(*id))
-                 .Data({*type, kUsage, kChange, version, counter})
+                 .Data({*type, kUsage, kChange, NextState(*type), version, algorithm, counter})
                  .Data(keyValue))
         .WriteTo(cmdOut);
 }
