@@ -3,10 +3,6 @@
 // resets both and talks to them. Skipped when pcscd with the vpcd readers
 // is not running (.ci/pcsc-setup.sh starts it).
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <thread>
 
@@ -17,6 +13,8 @@
 #include "ScopedEnv.h"
 #include "TempDir.h"
 #include "Transport.h"
+#include "ViccChild.h"
+#include "VpcdLock.h"
 #include "text/HexText.h"
 
 namespace {
@@ -25,54 +23,6 @@ using transport::kFailure;
 using transport::kNoCard;
 using transport::kOk;
 using transport::Slot;
-
-// sicard-vicc in a child process.
-class Vicc {
-public:
-    Vicc(const std::string& image, int port, bool t0)
-    {
-        const std::string program = std::string(SICARD_BIN_DIR) + "/sicard-vicc";
-        const std::string portText = std::to_string(port);
-        pid_ = fork();
-        if (pid_ == 0) {
-            std::vector<const char*> args{program.c_str(), "--port", portText.c_str()};
-            if (t0) {
-                args.push_back("--t0");
-            }
-            args.push_back(image.c_str());
-            args.push_back(nullptr);
-            execv(program.c_str(), const_cast<char* const*>(args.data()));
-            _exit(127);
-        }
-    }
-
-    ~Vicc()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-    // Sends SIGTERM and gives the exit status (-1 when it did not end by
-    // itself within a few seconds).
-    int Stop()
-    {
-        kill(pid_, SIGTERM);
-        for (int i = 0; i < 100; ++i) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-};
 
 // Waits (bounded) until the slot reports `want`.
 bool WaitFor(transport::Port& port, Slot slot, int want)
@@ -108,6 +58,10 @@ TEST(PcscTransportTest, ResetsBothSlotsAndReadsThePsamTerminalNumber)
                         "is not running (.ci/pcsc-setup.sh starts it)";
     }
 
+    // Other test programs serve cards to the same two readers: one at a time.
+    VpcdLock vpcd;
+    ASSERT_TRUE(vpcd.Held()) << "another test kept the vpcd readers for minutes";
+
     TempDir dir;
     sim::NewCardOptions user;
     user.family = sim::CardFamily::Watchdata;
@@ -119,8 +73,8 @@ TEST(PcscTransportTest, ResetsBothSlotsAndReadsThePsamTerminalNumber)
     psam.terminal = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
     sim::ImageStore::Save(dir.File("psam.json"), sim::CardFactory::Create(psam));
 
-    Vicc userCard(dir.File("user.json"), 35963, true);
-    Vicc psamCard(dir.File("psam.json"), 35964, false);
+    ViccChild userCard(dir.File("user.json"), 35963, true);
+    ViccChild psamCard(dir.File("psam.json"), 35964, false);
     ASSERT_TRUE(WaitFor(*port, Slot::User, kOk)) << "the user card never appeared";
     ASSERT_TRUE(WaitFor(*port, Slot::Psam, kOk)) << "the PSAM never appeared";
 
