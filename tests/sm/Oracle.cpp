@@ -3,7 +3,6 @@
 #include <openssl/evp.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -35,23 +34,21 @@ Bytes Des1(const Bytes& key8, const Bytes& block, bool encrypt)
     return Cipher3(doubled, block, encrypt);
 }
 
-// The key-set file read with a pattern, so that the oracle does not share
-// the simulator's reader.
-std::string KeySetText()
+// The key-set file read by plain text search, so that the oracle does not
+// share the simulator's reader: the `length` characters of the string value
+// of `field` that follows `anchor`.
+std::string ValueAfter(const std::string& anchor, const std::string& field, std::size_t length)
 {
     std::ifstream in(SmSimulator::KeySetPath());
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string Find(const std::string& pattern)
-{
-    std::smatch match;
-    const std::string text = KeySetText();
-    if (!std::regex_search(text, match, std::regex(pattern)))
-        throw std::runtime_error("not in the key set: " + pattern);
-    return match[1];
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+    const auto at = text.find(anchor);
+    const std::string opening = "\"" + field + "\": \"";
+    const auto value = at == std::string::npos ? at : text.find(opening, at);
+    if (value == std::string::npos)
+        throw std::runtime_error("not in the key set: " + anchor + " " + field);
+    return text.substr(value + opening.size(), length);
 }
 
 }  // namespace
@@ -109,17 +106,17 @@ Bytes Diversify(const Bytes& key16, const Bytes& factor)
 
 Bytes MasterKey(const std::string& index)
 {
-    return FromHex(Find("\"index\": \"" + index + "\"[^}]*\"value\": \"([0-9A-F]{32})\""));
+    return FromHex(ValueAfter("\"index\": \"" + index + "\"", "value", 32));
 }
 
 Bytes Ik(char index)
 {
-    return FromHex(Find(std::string("\"") + index + "\": \"([0-9A-F]{32})\""));
+    return FromHex(ValueAfter("\"keys\"", std::string(1, index), 32));
 }
 
 Bytes LinkKey()
 {
-    const std::string text = Find("\"linkKey\": \"([^\"]{16})\"");
+    const std::string text = ValueAfter("{", "linkKey", 16);
     return Bytes(text.begin(), text.end());
 }
 
