@@ -119,8 +119,6 @@ void MakeMemoryCard(const NewCardOptions& options, CardImage& image)
 
 }  // namespace
 
-const char* const CardFactory::kLayouts[] = {"blank", "mf", "sample", nullptr};
-
 CardImage CardFactory::Create(const NewCardOptions& options)
 {
     CardImage image;

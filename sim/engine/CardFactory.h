@@ -28,8 +28,6 @@ struct NewCardOptions {
 // number and application directory; a memory card.
 class CardFactory {
 public:
-    static const char* const kLayouts[];
-
     // Throws ImageError when an option does not fit the family.
     static CardImage Create(const NewCardOptions& options);
 };

@@ -1,0 +1,98 @@
+// sicard-sim as an operator runs it: creating cards of each kind, refusing
+// to overwrite, refusing options that do not fit, showing images with key
+// values masked.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "ImageStore.h"
+#include "TempDir.h"
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string output;
+};
+
+ToolRun Tool(const std::string& arguments)
+{
+    const std::string command = std::string(SICARD_BIN_DIR) + "/sicard-sim " + arguments + " 2>&1";
+    ToolRun run{-1, ""};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        return run;
+    }
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe)) {
+        run.output += buffer;
+    }
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(SimToolTest, CreatesAndShowsCards)
+{
+    TempDir dir;
+    const std::string user = dir.File("user.json");
+    ToolRun run = Tool("new --family cret12 --layout sample --serial 0000000000AB " + user);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(sim::ImageStore::Load(user).serial, "0000000000AB");
+
+    run = Tool("show " + user);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.output.find("reads as CR card, COS 1.2"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("value ******"), std::string::npos);
+    EXPECT_EQ(run.output.find("123456"), std::string::npos);  // the PIN stays hidden
+    EXPECT_NE(Tool("show --keys " + user).output.find("value 123456"), std::string::npos);
+    EXPECT_EQ(Tool("show --json " + user).output.find("\"123456\""), std::string::npos);
+
+    EXPECT_EQ(Tool("new --family watchdata " + user).status, 1);  // exists
+    EXPECT_EQ(Tool("new --force --family watchdata " + user).status, 0);
+    EXPECT_EQ(sim::ImageStore::Load(user).family, sim::CardFamily::Watchdata);
+
+    const std::string psam = dir.File("psam.json");
+    ASSERT_EQ(Tool("new --family psam --terminal 123456789012 " + psam).status, 0);
+    EXPECT_EQ(sim::ImageStore::Load(psam).mf->Child(0x0016)->data,
+              (sim::Bytes{0x12, 0x34, 0x56, 0x78, 0x90, 0x12}));
+
+    const std::string memory = dir.File("memory.json");
+    ASSERT_EQ(Tool("new --family memory --memory A1A2 --memory-size 256 --code 1234 " + memory).status, 0);
+    const sim::CardImage card = sim::ImageStore::Load(memory);
+    EXPECT_EQ(card.memory.data.size(), 256u);
+    EXPECT_EQ(card.memory.data[1], 0xA2);
+    EXPECT_EQ(card.memory.code, (sim::Bytes{0x12, 0x34}));
+}
+
+TEST(SimToolTest, RefusesWhatDoesNotFit)
+{
+    TempDir dir;
+    const std::string file = dir.File("card.json");
+    const char* refused[] = {
+        "new --family visa ",
+        "new --family watchdata --serial 12345 ",
+        "new --family mingwah --serial 643000000000 ",
+        "new --family watchdata --terminal 123456789012 ",
+        "new --family psam --terminal 1234 ",
+        "new --family memory --code 123 ",
+        "new --family memory --memory 00 --memory-size 0 ",
+        "new --family watchdata --layout full ",
+        "new --family watchdata --colour red ",
+        "show ",
+    };
+    for (const char* arguments : refused) {
+        SCOPED_TRACE(arguments);
+        const ToolRun run = Tool(arguments + file);
+        EXPECT_NE(run.status, 0);
+        EXPECT_NE(run.output.find("sicard-sim: "), std::string::npos) << run.output;
+    }
+    EXPECT_NE(access(file.c_str(), F_OK), 0);  // nothing half made
+}
+
+}  // namespace
