@@ -21,17 +21,28 @@ fi
 
 socket=/run/pcscd/pcscd.comm
 
-# True when pcscd answers on its socket (pcsc_scan would wait for events, so
-# list the readers once through the client library's test program instead).
+# True when pcscd answers on its socket and lists readers (pcsc_scan -r lists
+# them once and exits).
 serving() {
   [[ -S $socket ]] && timeout 5 pcsc_scan -r >/dev/null 2>&1
 }
 
-if pgrep -x pcscd >/dev/null; then
-  echo "pcsc-setup: pcscd already running"
+# True when a pcscd process exists (read from /proc: no tool needed).
+running() {
+  local comm
+  for comm in /proc/[0-9]*/comm; do
+    [[ $(cat "$comm" 2>/dev/null) == pcscd ]] && return 0
+  done
+  return 1
+}
+
+if serving; then
+  echo "pcsc-setup: pcscd already serving"
+elif running; then
+  echo "pcsc-setup: pcscd is starting"
 else
   mkdir -p /run/pcscd
-  rm -f "$socket"
+  rm -f "$socket"  # left by a pcscd that is gone
   log=${PCSCD_LOG:-/tmp/pcscd.log}
   # -f keeps it in the foreground of its own background job (no daemon fork,
   # no auto-exit when idle); setsid detaches it from this script's session.
