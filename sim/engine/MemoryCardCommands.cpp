@@ -21,7 +21,7 @@ Response RequestIcc(CardSession& session, const Apdu& apdu)
     if (!apdu.data.empty()) {
         return Response::Status(sw::kWrongLength);
     }
-    session.SetCodePresented(false);
+    // A warm reset: a presented code stays valid until the card loses power.
     return Response::Ok(apdu.p2 == 0x01 ? session.Image().atr : Bytes{});
 }
 

@@ -74,12 +74,17 @@ TEST_F(MemoryCardTest, ChangesTheCodeWithTheOldCodeOrAfterPresenting)
         {"0020000002FFFF", 0x63C2},
         {"00200000021234", 0x9000},
         {"0024000005020000ABCD", 0x9000},      // presented: the old code is not needed
-        {"2012010100", 0x9000},                // a reset forgets the presentation
-        {"00240000050211115678", 0x63C2},      // a wrong old code counts as a wrong code
-        {"002400000502ABCD5678", 0x9000},
-        {"00200000025678", 0x9000},
-        {"002400000503ABCD5678", 0x6700},
+        {"2012010100", 0x9000},                // a warm reset keeps the presentation
+        {"0024000005020000ABCE", 0x9000},
+        {"002400000503ABCE5678", 0x6700},
         {"0024000004025678AB", 0x6700},
+    });
+    card_.PowerOff();                          // power-off forgets it
+    card_.PowerOn();
+    RunScript(card_, {
+        {"00240000050211115678", 0x63C2},      // a wrong old code counts as a wrong code
+        {"002400000502ABCE5678", 0x9000},
+        {"00200000025678", 0x9000},
     });
 }
 
