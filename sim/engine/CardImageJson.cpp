@@ -14,6 +14,8 @@ namespace {
 constexpr const char* kFormatName = "sicard-card";
 // Longer byte strings are written as rows of this many bytes, to stay readable.
 constexpr std::size_t kRowBytes = 32;
+// Directories nest at most this deep below the MF (real cards allow two or three).
+constexpr int kMaxDepth = 8;
 
 std::string Hex(const Bytes& bytes)
 {
@@ -241,7 +243,7 @@ void RecordsFromJson(const Reader& in, CardFile& file)
     }
 }
 
-std::unique_ptr<CardFile> FileFromJson(const json& node, const std::string& parentWhere)
+std::unique_ptr<CardFile> FileFromJson(const json& node, const std::string& parentWhere, int depth)
 {
     if (!node.is_object()) {
         throw ImageError(parentWhere + ": a file must be an object");
@@ -270,8 +272,11 @@ std::unique_ptr<CardFile> FileFromJson(const json& node, const std::string& pare
         }
         std::set<std::uint16_t> ids;
         bool keyFile = false;
+        if (depth >= kMaxDepth && !children.empty()) {
+            in.Fail("directories nest at most " + std::to_string(kMaxDepth) + " deep");
+        }
         for (const json& childNode : children) {
-            auto child = FileFromJson(childNode, in.Where());
+            auto child = FileFromJson(childNode, in.Where(), depth + 1);
             if (child->Kind() == FileKind::Mf) {
                 in.Fail("the MF cannot lie inside a directory");
             }
@@ -392,7 +397,7 @@ CardImage CardImageJson::FromJson(const json& document)
         return image;
     }
     if (in.Has("files")) {
-        image.mf = FileFromJson(in.At("files"), "card image/files");
+        image.mf = FileFromJson(in.At("files"), "card image/files", 0);
         if (image.mf->Kind() != FileKind::Mf || image.mf->Id() != 0x3F00) {
             in.Fail("the file tree starts with the MF 3F00");
         }

@@ -53,6 +53,15 @@ TEST(CardImageTest, EveryFamilySurvivesAJsonRoundTrip)
 TEST(CardImageTest, RefusesMalformedImagesNamingTheFault)
 {
     const std::string head = R"({"format":"sicard-card","version":1,"family":"watchdata","atr":"3B00",)";
+    // Directories nested twelve deep.
+    std::string nested = head + R"("files":{"id":"3F00","kind":"MF","files":[)";
+    for (int i = 0; i < 12; ++i) {
+        nested += R"({"id":"DF01","kind":"DF","files":[)";
+    }
+    for (int i = 0; i < 12; ++i) {
+        nested += "]}";
+    }
+    nested += "]}}";
     const struct {
         std::string text;
         std::string fault;
@@ -73,6 +82,7 @@ TEST(CardImageTest, RefusesMalformedImagesNamingTheFault)
          "key type"},
         {R"({"format":"sicard-card","version":1,"family":"memory","atr":"92","memory":{"code":"FF","tries_left":3,"data":"00"}})",
          "code"},
+        {nested, "nest"},
     };
     TempDir dir;
     for (const auto& c : cases) {
