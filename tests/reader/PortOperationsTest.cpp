@@ -87,6 +87,22 @@ TEST_F(PortOperationsTest, WithoutSettingsFileACancelledDialogOpensNothing)
     EXPECT_EQ(ClosePort(), 0);
 }
 
+TEST_F(PortOperationsTest, SettingsFileThatCannotBeCreatedIsReported)
+{
+    // A settings path under a plain file can never be created.
+    world.WriteIni("");
+    world.Set("SICARD_INI", world.IniPath() + "/SiCard.ini");
+    Answer(kWatchdata, kCom1);
+    EXPECT_EQ(OpenPort(), 1);  // the port is open all the same
+    Answer(kWatchdata, kCom2);
+    EXPECT_EQ(ReaderSet(), 0);
+    EXPECT_EQ(Messages(), (Texts{"创建INI文件失败！", "端口处于打开状态，是否关闭后继续？"}));
+    EXPECT_EQ(ClosePort(), 1);
+    Answer(kWatchdata, kCom2);
+    EXPECT_EQ(ReaderSet(), 0);
+    EXPECT_EQ(Messages().back(), "创建INI文件失败！");
+}
+
 struct IniCase {
     const char* name;
     const char* ini;
