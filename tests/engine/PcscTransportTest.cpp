@@ -111,4 +111,24 @@ TEST(PcscTransportTest, ResetsBothSlotsAndReadsThePsamTerminalNumber)
     EXPECT_EQ(psamCard.Stop(), 0);
 }
 
+TEST(PcscTransportTest, MissingReadersAreReported)
+{
+    ScopedEnv transportKind("SICARD_TRANSPORT_COM2", "pcsc");
+    ScopedEnv userReader("SICARD_PCSC_COM2_USER", std::nullopt);
+    ScopedEnv psamReader("SICARD_PCSC_COM2_PSAM", "No Such Reader 00 00");
+    auto port = transport::Port::Open("COM2");
+    if (!port) {
+        GTEST_SKIP() << "pcscd with the vpcd reader \"Virtual PCD 00 00\" is not running";
+    }
+    // No PSAM reader: an empty PSAM slot, the user-card slot still usable.
+    std::vector<std::uint8_t> atr;
+    EXPECT_EQ(port->Present(Slot::Psam), kNoCard);
+    EXPECT_EQ(port->Reset(Slot::Psam, atr), kNoCard);
+    EXPECT_EQ(Send(*port, Slot::Psam, "00A40000023F00"), kNoCard);
+
+    // No user-card reader: the port does not open.
+    ScopedEnv missingUser("SICARD_PCSC_COM2_USER", "No Such Reader 00 00");
+    EXPECT_FALSE(transport::Port::Open("COM2"));
+}
+
 }  // namespace
