@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class Reader;
 class ICCard;
 class WDICCard;
 class SMWork;
+class Outcome;
 
 // The library's work object: it owns the reader driver, the card driver, a
 // generic card object and the security-module link, and keeps the state that
@@ -111,6 +113,63 @@ private:
     int RunReaderSettings();
     bool WriteReaderSettings();
     void DropReader();
+
+    // Card exchanges of the issuing and authentication operations
+    // (src/work/CardExchange.cpp). SendToCard runs a command string on the
+    // selected slot and returns the status word; a response buffer, when
+    // given, holds 256 bytes.
+    int SendToCard(const char* commands, std::uint8_t* responseLength = nullptr,
+                   std::uint8_t* response = nullptr);
+    // Done when the reader has the hex and DES primitives, else the message.
+    Outcome CheckPrimitives() const;
+    // GET CHALLENGE of 8 bytes through the card's generic builder;
+    // `failureText` reports a refusal with the status word.
+    Outcome CardChallenge(std::uint8_t (&challenge)[8], const char* failureText);
+    // The CRET 4-byte challenge 80 CC 00 00 04.
+    Outcome CretChallenge(std::uint8_t (&challenge)[4]);
+    // The CRET key command 84 C6 p1 00 1C: `payloadKey` (16 bytes) under a
+    // session key made from the 4-byte challenge with `sessionSource`.
+    std::string CretKeyCommand(std::uint8_t p1, const std::uint8_t* sessionSource,
+                               const std::uint8_t* payloadKey, const std::uint8_t* challenge);
+
+    // Path selection and file creation without messages of their own
+    // (src/work/FileSystemOperations.cpp).
+    Outcome SelectComponents(const char* path);
+    Outcome MakeDirectory(int kind, const char* path, const char* fileId, const char* dfName,
+                          std::uint16_t size);
+    Outcome MakeFile(const char* path, const char* fileId, const char* fileType,
+                     const char* fileSize, int option1, const char* option2, int option3,
+                     int option4, const char* accessRights);
+    Outcome WriteResetFile(const char* info);
+    Outcome ProtectCretFile(const char* fileId, const char* accessRights);
+
+    // Card initialisation and key loading (src/work/KeyOperations.cpp,
+    // family steps in src/work/KeyFamilySteps.cpp).
+    Outcome InitialiseCard(const char* masterKey);
+    Outcome WriteKey(int keyLen, const char* keyType, const char* keyId, int keyParam1,
+                     int keyParam2, const char* keyValue, int keyMode, char* masterKey);
+    Outcome BuildAndSendKey(int keyLen, const char* keyType, const char* keyId, int keyParam1,
+                            int keyParam2, const char* keyValue, int keyMode,
+                            const char* masterKey);
+    Outcome ReplaceCretMasterKey(const char* masterKey);
+    Outcome WriteCretChallenge(char* masterKey);
+    Outcome LoadTecsunMasterKey(const char* masterKey);
+
+    // External authentication (src/work/AuthOperations.cpp, family steps in
+    // src/work/AuthFamilySteps.cpp). The steps return 1 when the card
+    // accepted, 0 when it refused the cryptogram and -1 when the exchange
+    // could not be completed; `failure` then holds the message to show.
+    int ExternalAuthenticate(const std::uint8_t* key, Outcome& failure);
+    int TransportKeyCheck(const std::uint8_t* key, Outcome& failure);
+    int SicExternalAuth(const char* keyId, const char* extraByte, const std::uint8_t* cryptogram,
+                        const std::uint8_t* challenge);
+    int SicseaExchange(const char* keyId, const char* extraByte, const std::uint8_t* key,
+                       Outcome& failure);
+    Outcome Authenticate(const char* key, bool clearing);
+    Outcome AuthenticateWatchdata(const std::uint8_t* key, bool clearing);
+    Outcome AuthenticateCret(const std::uint8_t* key, bool clearing);
+    Outcome AuthenticateTecsun(const std::uint8_t* key, bool clearing);
+    Outcome AuthenticateMingwah(const std::uint8_t* key);
 
     Reader* reader = nullptr;
     int portHandle = 0;

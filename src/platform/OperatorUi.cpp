@@ -31,6 +31,8 @@ void OperatorUi::Show(const std::string& text) { Message(TOLVAR_MESSAGE_PLAIN, t
 
 void OperatorUi::ShowError(const std::string& text) { Message(TOLVAR_MESSAGE_ERROR, text); }
 
+void OperatorUi::ShowNotice(const std::string& text) { Message(TOLVAR_MESSAGE_NOTICE, text); }
+
 bool OperatorUi::Ask(const std::string& text)
 {
     return Message(TOLVAR_MESSAGE_QUESTION, text) == TOLVAR_ANSWER_OK;

@@ -17,6 +17,8 @@ public:
     static void Show(const std::string& text);
     // OK box with the error icon.
     static void ShowError(const std::string& text);
+    // System notice with an OK button, owned by no window.
+    static void ShowNotice(const std::string& text);
     // OK/Cancel box with the information icon; true when OK was pressed.
     static bool Ask(const std::string& text);
 

@@ -1,31 +1,212 @@
 // Path selection and creation of the card's file system.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "card/ICCard.h"
 #include "card/WDICCard.h"
 #include "frame/CardWork.h"
+#include "reader/Reader.h"
+#include "work/HexField.h"
+#include "work/Outcome.h"
 
-int CardWork::SelectPath(const char*)
+namespace {
+
+constexpr const char* kBadPath = "路径不正确！";
+constexpr const char* kBadFileId = "文件标识不正确，必须为4位十六进制数！";
+
+bool IsType(const char* fileType, const char* code)
+{
+    return std::strncmp(fileType, code, 3) == 0;
+}
+
+bool NoPath(const char* path) { return path == nullptr || path[0] == '\0'; }
+
+// The components of a path such as 3F00\DF01\EF05; empty when one of them
+// is not a file identifier of 4 hex digits.
+std::vector<std::string> PathComponents(const char* path)
+{
+    std::vector<std::string> components;
+    const char* start = path;
+    for (;;) {
+        const char* end = std::strchr(start, '\\');
+        const std::string component =
+            end != nullptr ? std::string(start, end) : std::string(start);
+        if (!HexField::IsFileId(component.c_str()))
+            return {};
+        components.push_back(component);
+        if (end == nullptr)
+            return components;
+        start = end + 1;
+    }
+}
+
+// The size description of each file type: how many hex digits it holds.
+bool SizeFits(const char* fileType, const char* fileSize)
+{
+    const std::size_t length = fileSize != nullptr ? std::strlen(fileSize) : 0;
+    const std::size_t least = IsType(fileType, "VAR") ? 6 : 4;
+    return length >= least && length <= 6 && HexField::HasDigits(fileSize, length);
+}
+
+}  // namespace
+
+// Every component is checked before the first select is sent, so a bad
+// path never moves the card.
+Outcome CardWork::SelectComponents(const char* path)
+{
+    if (NoPath(path))
+        return Outcome::Done();
+    if (std::strcmp(path, "MF") == 0) {
+        SendToCard("010500A4000000");  // the MF whatever the card answers
+        return Outcome::Done();
+    }
+    const std::vector<std::string> components = PathComponents(path);
+    if (components.empty())
+        return Outcome::Plain(kBadPath);
+    ICCard* builder = genericCard != nullptr ? static_cast<ICCard*>(genericCard) : card;
+    for (const std::string& component : components) {
+        char command[1000] = {};
+        if (builder->Select_File == nullptr ||
+            builder->Select_File(component.c_str(), nullptr, command) != 0)
+            return Outcome::Plain("选择路径错误！");
+        if (SendToCard(command) != kStatusOk)
+            return Outcome::Plain(kBadPath);
+    }
+    return Outcome::Done();
+}
+
+int CardWork::SelectPath(const char* path)
 {
     if (!PassesChecks(kMemoryCardCheck | kReaderCheck))
         return 0;
     // The generic card object serves the selection when no card was reset.
     if (genericCard == nullptr && !PassesChecks(kCardCheck))
         return 0;
-    return NotAvailable("SelectPath");
+    return SelectComponents(path).Report();
 }
 
-int CardWork::CreateDF(int, const char*, const char*, const char*, std::uint16_t)
+Outcome CardWork::MakeDirectory(int kind, const char* path, const char* fileId,
+                                const char* dfName, std::uint16_t size)
 {
-    return PassesChecks(kAllChecks) ? NotAvailable("CreateDF") : 0;
+    if (!HexField::IsFileId(fileId))
+        return Outcome::Plain(kBadFileId);
+    if ((kind == 1 || kind == 2) &&
+        (dfName == nullptr || std::strlen(dfName) < 2 || std::strlen(dfName) > 32 ||
+         std::strlen(dfName) % 2 != 0 || !HexField::HasDigits(dfName, std::strlen(dfName))))
+        return Outcome::Plain("目录名称不正确，必须为1到16字节的十六进制数！");
+    if (!SelectComponents(path).Ok())
+        return Outcome::Plain("创建目录时选择路径失败！");
+
+    char command[1000] = {};
+    if (card->CreateDFCmd(kind, fileId, dfName, size, command) != 0)
+        return Outcome::Plain("创建目录失败!");
+    const int status = SendToCard(command);
+    if (status != kStatusOk)
+        return Outcome::Status("创建目录出错!错误编号为：", status);
+
+    // These families keep the reset information from the creation of the MF.
+    const std::uint16_t type = card->GetCardType();
+    if (kind == 0 && (type == kCardTecsun || type == kCardMingwah))
+        return WriteResetFile(resetInfo);
+    return Outcome::Done();
 }
 
-int CardWork::CreateEF(const char*, const char*, const char*, const char*, int, const char*, int,
-                       int, const char*)
+int CardWork::CreateDF(int kind, const char* path, const char* fileId, const char* dfName,
+                       std::uint16_t size)
 {
-    return PassesChecks(kAllChecks) ? NotAvailable("CreateEF") : 0;
+    if (!PassesChecks(kAllChecks))
+        return 0;
+    return MakeDirectory(kind, path, fileId, dfName, size).Report();
 }
 
-int CardWork::CreateED() { return PassesChecks(kAllChecks) ? NotAvailable("CreateED") : 0; }
-
-int CardWork::CreateResetFile(const char*)
+Outcome CardWork::MakeFile(const char* path, const char* fileId, const char* fileType,
+                           const char* fileSize, int option1, const char* option2, int option3,
+                           int option4, const char* accessRights)
 {
-    return PassesChecks(kAllChecks) ? NotAvailable("CreateResetFile") : 0;
+    const std::uint16_t type = card->GetCardType();
+    if (fileType == nullptr || std::strlen(fileType) < 3)
+        return Outcome::Plain("文件类型不正确！");
+    const bool keyFile = IsType(fileType, "KEY");
+    if (!keyFile && !HexField::IsFileId(fileId))
+        return Outcome::Plain(kBadFileId);
+    if (!SizeFits(fileType, fileSize))
+        return Outcome::Plain("文件大小不正确！");
+    // The drivers read access conditions from fixed places: a CRET file
+    // also needs the key that protects it (characters 8 to 39).
+    if (type == kCardCret && !keyFile && !HexField::HasDigits(accessRights, 40))
+        return Outcome::Plain("访问权限不正确，CRET卡需要8位权限和32位密钥！");
+    if (accessRights != nullptr && (type == kCardMingwah || type == kCardTecsun) &&
+        !HexField::HasDigits(accessRights, 6))
+        return Outcome::Plain("访问权限不正确！");
+    if (!SelectComponents(path).Ok())
+        return Outcome::Plain("创建文件时选择路径失败！");
+
+    char identifier[5] = {};
+    std::memcpy(identifier, keyFile ? (type == kCardTecsun ? "0001" : "0000") : fileId, 4);
+    char size[7] = {};
+    const bool records = IsType(fileType, "CYC") || IsType(fileType, "LIN");
+    if (type == kCardTecsun && records)
+        std::snprintf(size, sizeof size, "%.2s%.2s", fileSize + 2, fileSize);
+    else
+        std::snprintf(size, sizeof size, "%s", fileSize);
+
+    char command[1000] = {};
+    if (card->CreateEFCmd(fileType, size, identifier, option1, option2, option3, option4,
+                          accessRights, command) != 0)
+        return Outcome::Plain("创建文件失败!");
+    const int status = SendToCard(command);
+    if (status != kStatusOk)
+        return Outcome::Status("创建文件出错!错误编号为：", status);
+    if (type == kCardCret && !keyFile)
+        return ProtectCretFile(identifier, accessRights);
+    return Outcome::Done();
+}
+
+int CardWork::CreateEF(const char* path, const char* fileId, const char* fileType,
+                       const char* fileSize, int option1, const char* option2, int option3,
+                       int option4, const char* accessRights)
+{
+    if (!PassesChecks(kAllChecks))
+        return 0;
+    return MakeFile(path, fileId, fileType, fileSize, option1, option2, option3, option4,
+                    accessRights)
+        .Report();
+}
+
+int CardWork::CreateED()
+{
+    if (!PassesChecks(kAllChecks))
+        return 0;
+    char command[1000] = {};
+    if (card->CreateEDCmd(command) != 0)
+        return Outcome::Plain("没有取得建立医保帐户余额文件函数命令串！").Report();
+    const int status = SendToCard(command);
+    if (status != kStatusOk)
+        return Outcome::Status("建立医保帐户余额文件出错!错误编号为：", status).Report();
+    return 1;
+}
+
+// The reset information is 26 hex digits (13 bytes); only those are passed on.
+Outcome CardWork::WriteResetFile(const char* info)
+{
+    if (!HexField::HasDigits(info, 26))
+        return Outcome::Plain("复位信息不正确，必须为26位十六进制数！");
+    char text[27] = {};
+    std::memcpy(text, info, 26);
+    char command[1000] = {};
+    if (card->CreateResetCmd(text, command) != 0)
+        return Outcome::Plain("没有取得创建复位信息函数命令串！");
+    const int status = SendToCard(command);
+    if (status != kStatusOk)
+        return Outcome::Status("创建复位信息文件出错!错误编号为：", status);
+    return Outcome::Done();
+}
+
+int CardWork::CreateResetFile(const char* info)
+{
+    if (!PassesChecks(kAllChecks))
+        return 0;
+    return WriteResetFile(info).Report();
 }
