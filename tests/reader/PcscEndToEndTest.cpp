@@ -17,6 +17,7 @@
 #include "ImageStore.h"
 #include "ReaderWorld.h"
 #include "ViccProcess.h"
+#include "VpcdLock.h"
 #include "reader/CRReader.h"
 #include "reader/MWReader.h"
 #include "reader/TEReader.h"
@@ -52,6 +53,7 @@ class PcscEndToEndTest : public testing::TestWithParam<Model> {
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(vpcd.Held()) << "another test kept the vpcd readers too long";
         world.Set("SICARD_TRANSPORT_COM1", "pcsc");
         world.Set("SICARD_PCSC_COM1_USER", std::nullopt);
         world.Set("SICARD_PCSC_COM1_PSAM", std::nullopt);
@@ -98,6 +100,7 @@ protected:
         ASSERT_TRUE(WaitForSlot(kUserSlot, 0x9000)) << "the new user card never appeared";
     }
 
+    VpcdLock vpcd;  // the vpcd readers are this test's alone while it runs
     ReaderWorld world;
     WDReader watcher;  // watches the two slots
     int watcherHandle = 0;
