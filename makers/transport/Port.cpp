@@ -1,6 +1,7 @@
 #include "Transport.h"
 
 #include "PcscPort.h"
+#include "ScriptPort.h"
 #include "SimPort.h"
 #include "TransportConfig.h"
 
@@ -16,6 +17,9 @@ std::unique_ptr<Port> Port::Open(const std::string& name)
     }
     if (config->kind == TransportKind::Pcsc) {
         return PcscPort::Open(*config);
+    }
+    if (config->kind == TransportKind::Script) {
+        return ScriptPort::Open(*config);
     }
     return SimPort::Open(*config);
 }

@@ -75,13 +75,19 @@ std::optional<PortConfig> PortConfig::Read(const std::string& port, std::string&
         config.kind = TransportKind::Sim;
     } else if (kind == "pcsc") {
         config.kind = TransportKind::Pcsc;
+    } else if (kind == "script") {
+        config.kind = TransportKind::Script;
     } else {
-        error = "unknown transport \"" + kind + "\" for " + port + " (sim or pcsc)";
+        error = "unknown transport \"" + kind + "\" for " + port + " (sim, pcsc or script)";
         return std::nullopt;
     }
     config.simFolder = Env("SICARD_SIM_DIR").value_or(DefaultSimRoot()) + "/" + port;
     config.pcscUserReader = Env("SICARD_PCSC_" + port + "_USER").value_or("Virtual PCD 00 00");
     config.pcscPsamReader = Env("SICARD_PCSC_" + port + "_PSAM").value_or("Virtual PCD 00 01");
+    config.scriptUser = Env("SICARD_SCRIPT_" + port + "_USER").value_or("");
+    config.scriptPsam = Env("SICARD_SCRIPT_" + port + "_PSAM").value_or("");
+    config.scriptUserSent = Env("SICARD_SCRIPT_" + port + "_USER_SENT").value_or("");
+    config.scriptPsamSent = Env("SICARD_SCRIPT_" + port + "_PSAM_SENT").value_or("");
     if (auto fault = Env("SICARD_SIM_REMOVE_AFTER")) {
         config.fault = ReadFault(*fault, error);
         if (!config.fault) {

@@ -1,0 +1,65 @@
+#include "ScriptedHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+ScriptedHost::ScriptedHost()
+{
+    Set("SICARD_INI", dir_.File("SiCard.ini"));
+    Set("SICARD_TRANSPORT_COM1", "script");
+    Set("SICARD_SCRIPT_COM1_USER", dir_.File("user.script"));
+    Set("SICARD_SCRIPT_COM1_USER_SENT", std::nullopt);
+    Set("SICARD_MESSAGE_LOG", std::nullopt);
+    Set("SICARD_READER_FAULT", std::nullopt);
+    if (std::getenv("SICARD_DRIVER_PATH") == nullptr)
+        Set("SICARD_DRIVER_PATH", std::string(SICARD_LIB_DIR));
+    std::ofstream(dir_.File("SiCard.ini")) << "[READER]\nPORT=COM1\nREADERTYPE=1\n";
+}
+
+ScriptedHost::~ScriptedHost()
+{
+    if (host_ != nullptr)
+        host_->Get<int (*)()>("ClosePort")();
+    host_.reset();
+}
+
+void ScriptedHost::Set(const std::string& name, const std::optional<std::string>& value)
+{
+    env_.push_back(std::make_unique<ScopedEnv>(name, value));
+}
+
+void ScriptedHost::Start(const std::string& atr, const std::vector<std::string>& answers)
+{
+    std::ofstream script(dir_.File("user.script"));
+    script << "# answer to reset, then one answer per command\n" << atr << "\n";
+    for (const std::string& answer : answers)
+        script << answer << "\n";
+    script.close();
+    host_ = std::make_unique<HostLibrary>();
+    ASSERT_EQ(host_->Get<int (*)()>("OpenPort")(), 1);
+    unsigned char atrLength = 0;
+    unsigned char atrBytes[64] = {};
+    ASSERT_EQ(host_->Get<int (*)(unsigned char*, unsigned char*)>("ReaderReset")(&atrLength,
+                                                                                 atrBytes),
+              1);
+}
+
+std::vector<std::string> ScriptedHost::Sent() const
+{
+    std::vector<std::string> lines;
+    std::ifstream in(dir_.File("user.script.sent"));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> ScriptedHost::Messages() const
+{
+    std::vector<std::string> texts;
+    if (host_ != nullptr)
+        for (const auto& message : host_->messages)
+            texts.push_back(message.text);
+    return texts;
+}
