@@ -4,11 +4,12 @@
 
 #include "card/ICCard.h"
 #include "platform/DynamicLibrary.h"
+#include "tedll/tedll.h"
 
-// Card driver of the TECSUN family, over its COS library "TEdll.dll".
-// The issuing builders are not part of this build yet: each builds nothing
-// and returns a non-zero result, which the issuing operations treat as "no
-// command". The generic builders of the base serve this family already.
+// Card driver of the TECSUN family, over its COS library "TEdll.dll". This
+// COS reserves each directory's space from a fixed table keyed by the
+// directory's identifier, numbers its file access modes 0 to 4 and needs no
+// directory-finishing step.
 class TEICCard final : public ICCard {
 public:
     TEICCard();
@@ -27,6 +28,17 @@ public:
     int CreateEDCmd(char* cmdOut) override;
     std::uint16_t GetCardType() override { return kCardTecsun; }
 
+    // The space this COS reserves for a directory: by identifier when the
+    // identifier has its own size, else by kind (0 MF, 1 DDF, 2 DF); 0 when
+    // neither gives one.
+    static std::uint16_t DirectorySize(int kind, const char* fileId);
+
 private:
+    TE_Del_CardFn Del_Card = nullptr;
+    TE_Create_DFFn Create_DF = nullptr;
+    TE_Create_EFFn Create_EF = nullptr;
+    TE_Write_KEYFn Write_KEY = nullptr;
+    TE_Create_ResetFn Create_Reset = nullptr;
+    TE_Create_EDFn Create_ED = nullptr;
     std::unique_ptr<platform::DynamicLibrary> teDll_;
 };
