@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "CardImageJson.h"
+#include "CretCommands.h"
 
 namespace sim {
 
@@ -16,6 +17,9 @@ const Bytes kPsamApplication{0xD1, 0x56, 0x00, 0x00, 0x05, 0x90};
 const Bytes kSampleApplication{0xD1, 0x56, 0x00, 0x00, 0x05, 0x01};
 const Bytes kDefaultTerminal{0x00, 0x00, 0x00, 0x00, 0x00, 0x01};
 const Bytes kDefaultCode{0xFF, 0xFF};
+// The key a Watchdata card comes with: 16 ASCII characters.
+const std::string_view kWatchdataKey = "QZVTRKMWPLHxndGS";
+constexpr std::uint8_t kAfterAuthentication = 0xF2;
 
 std::unique_ptr<CardFile> Directory(FileKind kind, std::uint16_t id, Bytes name = {})
 {
@@ -117,7 +121,33 @@ void MakeMemoryCard(const NewCardOptions& options, CardImage& image)
     image.memory.triesLeft = MemoryArea::kMaxTries;
 }
 
+// A Watchdata card's MF exists from the factory: files may be created in
+// it freely, and it is erased after an external authentication.
+std::unique_ptr<CardFile> WatchdataMf()
+{
+    auto mf = Directory(FileKind::Mf, 0x3F00, kMfName);
+    mf->createAccess = AccessCondition(AccessCondition::kFree);
+    mf->eraseAccess = AccessCondition(kAfterAuthentication);
+    mf->space = CardFactory::kWatchdataMfSpace;
+    return mf;
+}
+
 }  // namespace
+
+Bytes CardFactory::InitialKey(CardFamily family)
+{
+    switch (family) {
+    case CardFamily::Watchdata:
+        return Bytes(kWatchdataKey.begin(), kWatchdataKey.end());
+    case CardFamily::Cret11:
+    case CardFamily::Cret12:
+    case CardFamily::Tecsun0081:
+    case CardFamily::Tecsun8649:
+        return CretCommands::InitialKey();
+    default:
+        return {};
+    }
+}
 
 CardImage CardFactory::Create(const NewCardOptions& options)
 {
@@ -154,12 +184,18 @@ CardImage CardFactory::Create(const NewCardOptions& options)
     const bool memoryOptions = !options.memory.empty() || !options.code.empty();
     switch (options.family) {
     case CardFamily::Memory:
+        if (!options.initialKey.empty()) {
+            throw ImageError("a memory card has no initial key");
+        }
         if (!options.terminal.empty()) {
             throw ImageError("a memory card has no terminal number");
         }
         MakeMemoryCard(options, image);
         return image;
     case CardFamily::Psam:
+        if (!options.initialKey.empty()) {
+            throw ImageError("the PSAM has no initial key");
+        }
         if (memoryOptions) {
             throw ImageError("memory contents and security codes belong to memory cards");
         }
@@ -175,7 +211,14 @@ CardImage CardFactory::Create(const NewCardOptions& options)
         throw ImageError("terminal numbers, memory contents and security codes belong to PSAMs "
                          "and memory cards, not to " + std::string(familyName) + " cards");
     }
+    if (!options.initialKey.empty() && options.initialKey.size() != 16) {
+        throw ImageError("an initial key has 16 bytes (32 hex digits)");
+    }
+    image.initialKey = options.initialKey.empty() ? InitialKey(options.family) : options.initialKey;
     if (options.layout == "blank") {
+        if (options.family == CardFamily::Watchdata) {
+            image.mf = WatchdataMf();
+        }
         return image;
     }
     if (options.layout == "mf") {

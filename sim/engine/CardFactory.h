@@ -20,16 +20,28 @@ struct NewCardOptions {
     Bytes memory;                   // memory card: contents from address 0
     std::size_t memorySize = MemoryArea::kDefaultSize;
     Bytes code;                     // memory card: security code, 2 bytes
+    Bytes initialKey;               // user cards: the blank card's key (16 bytes)
 };
 
-// Builds factory-fresh card images: a user card with no file system
-// ("blank"), a bare MF ("mf") or a small issued layout for trying things out
-// ("sample", described in the documentation); a PSAM with its terminal
+// Builds factory-fresh card images: a user card before issuing ("blank":
+// no file system, except on Watchdata cards, whose MF exists from the
+// factory), a bare MF ("mf") or a small issued layout for trying things
+// out ("sample", described in the documentation); a PSAM with its terminal
 // number and application directory; a memory card.
+//
+// User cards carry the initial key their family's cards come with: the
+// fixed Watchdata key, the CRET and TECSUN blank-card key; a Mingwah card
+// the key given in the options (none otherwise). `initialKey` replaces the
+// family's key.
 class CardFactory {
 public:
     // Throws ImageError when an option does not fit the family.
     static CardImage Create(const NewCardOptions& options);
+
+    // The initial key of a family's cards; empty when the family has none.
+    static Bytes InitialKey(CardFamily family);
+    // Space of a Watchdata card's MF, which the factory creates.
+    static constexpr std::size_t kWatchdataMfSpace = 0x8000;
 };
 
 }  // namespace sim

@@ -105,6 +105,21 @@ CardFile* CardFile::FindByName(const Bytes& name)
     return nullptr;
 }
 
+bool CardFile::HasRoomFor(std::size_t length) const
+{
+    if (records.size() >= recordCount) {
+        return false;
+    }
+    if (recordBytes == 0) {
+        return true;
+    }
+    std::size_t used = 0;
+    for (const Bytes& record : records) {
+        used += record.size();
+    }
+    return used + length <= recordBytes;
+}
+
 CardKey* CardFile::FindKey(KeyType type, std::uint8_t id)
 {
     for (CardKey& key : keys) {

@@ -51,6 +51,8 @@ public:
     CardFile* ChildBySfi(std::uint8_t sfi) const;
     // This directory's key file, if it has one.
     CardFile* KeyFile() const;
+    // Removes every file below this directory.
+    void ClearChildren() { children_.clear(); }
     // The directory named `name`, searched in this subtree.
     CardFile* FindByName(const Bytes& name);
 
@@ -61,6 +63,12 @@ public:
     Bytes dfName;
     AccessCondition createAccess;  // creating files inside
     AccessCondition eraseAccess;   // erasing the directory's contents
+    // Issuing has been finished: no more files may be created in it.
+    bool finished = false;
+
+    // Space in bytes: what a directory reserves for the files created in it
+    // (0: not accounted), what an elementary file takes of its directory's.
+    std::size_t space = 0;
 
     // Elementary-file attributes.
     std::uint8_t sfi = 0;          // 0 = none
@@ -74,6 +82,11 @@ public:
     std::size_t recordCount = 0;
     std::size_t recordSize = 0;
     std::vector<Bytes> records;
+    // Variable and directory files: the most bytes their records may hold
+    // together (0: only record_count limits them).
+    std::size_t recordBytes = 0;
+    // Whether one more record of this length fits a variable or directory file.
+    bool HasRoomFor(std::size_t length) const;
     // Key file: capacity and keys.
     std::size_t keyCapacity = 0;
     std::vector<CardKey> keys;

@@ -32,6 +32,11 @@ struct CardImage {
     std::string serial;  // 12 hex digits (empty for memory cards)
     Bytes atr;
     std::unique_ptr<CardFile> mf;
+    // The card's own key outside its file system (16 bytes, may be absent):
+    // the key a blank card answers EXTERNAL AUTHENTICATE 00 with while its
+    // MF holds no key 00, and on CRET cards the transport key that protects
+    // key installation (replaced with the master key).
+    Bytes initialKey;
     MemoryArea memory;
 };
 

@@ -155,6 +155,12 @@ json FileToJson(const CardFile& file, bool maskKeys)
         }
         node["create"] = Hex8(file.createAccess.Value());
         node["erase"] = Hex8(file.eraseAccess.Value());
+        if (file.space != 0) {
+            node["space"] = file.space;
+        }
+        if (file.finished) {
+            node["finished"] = true;
+        }
         json children = json::array();
         for (const auto& child : file.Children()) {
             children.push_back(FileToJson(*child, maskKeys));
@@ -167,6 +173,12 @@ json FileToJson(const CardFile& file, bool maskKeys)
     }
     node["read"] = Hex8(file.readAccess.Value());
     node["update"] = Hex8(file.updateAccess.Value());
+    if (file.space != 0) {
+        node["space"] = file.space;
+    }
+    if (file.recordBytes != 0) {
+        node["record_bytes"] = file.recordBytes;
+    }
     switch (file.Kind()) {
     case FileKind::Binary:
         node["data"] = HexRows(file.data);
@@ -209,7 +221,7 @@ CardKey KeyFromJson(const Reader& in)
     key.usage = AccessCondition(in.Byte("usage", AccessCondition::kFree));
     key.change = AccessCondition(in.Byte("change", AccessCondition::kNever));
     key.nextState = std::uint8_t(in.Number("next_state", 0, 15));
-    key.maxTries = std::uint8_t(in.Number("tries", 1, 15));
+    key.maxTries = std::uint8_t(in.Number("tries", 0, 15));
     key.triesLeft = std::uint8_t(in.Number("tries_left", 0, key.maxTries));
     key.value = in.HexBytes("value");
     if (key.value.empty()) {
@@ -266,6 +278,14 @@ std::unique_ptr<CardFile> FileFromJson(const json& node, const std::string& pare
         }
         file->createAccess = AccessCondition(in.Byte("create", AccessCondition::kFree));
         file->eraseAccess = AccessCondition(in.Byte("erase", AccessCondition::kFree));
+        file->space = in.Has("space") ? in.Number("space", 0, 0xFFFF) : 0;
+        if (in.Has("finished")) {
+            const json& finished = in.At("finished");
+            if (!finished.is_boolean()) {
+                in.Fail("\"finished\" must be true or false");
+            }
+            file->finished = finished.get<bool>();
+        }
         const json& children = in.At("files");
         if (!children.is_array()) {
             in.Fail("\"files\" must be a list");
@@ -302,6 +322,8 @@ std::unique_ptr<CardFile> FileFromJson(const json& node, const std::string& pare
     }
     file->readAccess = AccessCondition(in.Byte("read", AccessCondition::kFree));
     file->updateAccess = AccessCondition(in.Byte("update", AccessCondition::kFree));
+    file->space = in.Has("space") ? in.Number("space", 0, 0xFFFF) : 0;
+    file->recordBytes = in.Has("record_bytes") ? in.Number("record_bytes", 0, 0xFFFF) : 0;
     switch (*kind) {
     case FileKind::Binary:
         file->data = in.HexBytes("data");
@@ -353,6 +375,10 @@ json CardImageJson::ToJson(const CardImage& image, bool maskKeys)
         };
     } else {
         out["files"] = image.mf ? FileToJson(*image.mf, maskKeys) : json(nullptr);
+        if (!image.initialKey.empty()) {
+            out["initial_key"] = maskKeys ? std::string(image.initialKey.size() * 2, '*')
+                                          : Hex(image.initialKey);
+        }
     }
     return out;
 }
@@ -395,6 +421,9 @@ CardImage CardImageJson::FromJson(const json& document)
             memory.Fail("\"data\" holds 1 to 65536 bytes");
         }
         return image;
+    }
+    if (in.Has("initial_key")) {
+        image.initialKey = in.HexBytes("initial_key", 16);
     }
     if (in.Has("files")) {
         image.mf = FileFromJson(in.At("files"), "card image/files", 0);

@@ -21,6 +21,26 @@ constexpr std::array<std::pair<KeyType, std::string_view>, 9> kCodes{{
 
 }  // namespace
 
+std::uint16_t CardKey::SpendTry()
+{
+    if (maxTries == 0) {
+        return 0x6300;
+    }
+    if (triesLeft > 0) {
+        --triesLeft;
+    }
+    return std::uint16_t(0x63C0 | (triesLeft & 0x0F));
+}
+
+bool CardKey::RestoreTries()
+{
+    if (triesLeft == maxTries) {
+        return false;
+    }
+    triesLeft = maxTries;
+    return true;
+}
+
 std::string_view CardKey::TypeCode(KeyType type)
 {
     for (const auto& [known, code] : kCodes) {

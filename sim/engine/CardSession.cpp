@@ -9,6 +9,7 @@ void CardSession::Reset()
     securityState_ = 0;
     challenge_.clear();
     codePresented_ = false;
+    erased_ = false;
 }
 
 void CardSession::SelectDf(CardFile* df)

@@ -35,6 +35,10 @@ public:
     const Bytes& Challenge() const { return challenge_; }
     void SetChallenge(Bytes challenge) { challenge_ = std::move(challenge); }
 
+    // Set by an erase, taken by the initialisation that must follow it.
+    void SetErased(bool erased) { erased_ = erased; }
+    bool Erased() const { return erased_; }
+
     bool CodePresented() const { return codePresented_; }
     void SetCodePresented(bool presented) { codePresented_ = presented; }
 
@@ -54,6 +58,7 @@ private:
     std::uint8_t securityState_ = 0;
     Bytes challenge_;
     bool codePresented_ = false;
+    bool erased_ = false;
     bool changed_ = false;
 };
 

@@ -2,9 +2,15 @@
 
 #include <map>
 
+#include "CardErase.h"
+#include "CretCommands.h"
+#include "ExternalAuthentication.h"
 #include "FileCommands.h"
 #include "MemoryCardCommands.h"
+#include "MingwahCommands.h"
 #include "SecurityCommands.h"
+#include "TecsunCommands.h"
+#include "WatchdataCommands.h"
 
 namespace sim {
 
@@ -20,6 +26,34 @@ CommandTable IsoCardCommands()
     return table;
 }
 
+// User cards add external authentication, the initialisation after an
+// erase, and their operating system's issuing commands.
+CommandTable UserCardCommands(CardFamily family)
+{
+    CommandTable table = IsoCardCommands();
+    ExternalAuthentication::AddTo(table);
+    CardErase::AddTo(table);
+    switch (family) {
+    case CardFamily::Watchdata:
+        WatchdataCommands::AddTo(table);
+        break;
+    case CardFamily::Mingwah:
+        MingwahCommands::AddTo(table);
+        break;
+    case CardFamily::Cret11:
+    case CardFamily::Cret12:
+        CretCommands::AddTo(table);
+        break;
+    case CardFamily::Tecsun0081:
+    case CardFamily::Tecsun8649:
+        TecsunCommands::AddTo(table);
+        break;
+    default:
+        break;
+    }
+    return table;
+}
+
 CommandTable Build(CardFamily family)
 {
     if (family == CardFamily::Memory) {
@@ -27,7 +61,10 @@ CommandTable Build(CardFamily family)
         MemoryCardCommands::AddTo(table);
         return table;
     }
-    return IsoCardCommands();
+    if (family == CardFamily::Psam) {
+        return IsoCardCommands();
+    }
+    return UserCardCommands(family);
 }
 
 }  // namespace

@@ -267,7 +267,7 @@ Response UpdateRecord(CardSession& session, const Apdu& apdu)
         file.records[number - 1] = apdu.data;
     } else if (!FixedRecords(file) && number == file.records.size() + 1) {
         // Variable files grow by writing the record after the last one.
-        if (file.records.size() >= file.recordCount) {
+        if (!file.HasRoomFor(apdu.data.size())) {
             return Response::Status(sw::kNotEnoughSpace);
         }
         file.records.push_back(apdu.data);
@@ -304,7 +304,7 @@ Response AppendRecord(CardSession& session, const Apdu& apdu)
         break;
     case FileKind::Variable:
     case FileKind::Directory:
-        if (file.records.size() >= file.recordCount) {
+        if (!file.HasRoomFor(apdu.data.size())) {
             return Response::Status(sw::kNotEnoughSpace);
         }
         file.records.push_back(apdu.data);

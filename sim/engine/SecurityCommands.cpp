@@ -58,12 +58,11 @@ Response Verify(CardSession& session, const Apdu& apdu)
         return Response::Status(sw::kBlocked);
     }
     if (apdu.data != pin->value) {
-        --pin->triesLeft;
+        const std::uint16_t status = pin->SpendTry();
         session.MarkChanged();
-        return Response::Status(sw::TriesLeft(pin->triesLeft));
+        return Response::Status(status);
     }
-    if (pin->triesLeft != pin->maxTries) {
-        pin->triesLeft = pin->maxTries;
+    if (pin->RestoreTries()) {
         session.MarkChanged();
     }
     session.SetSecurityState(pin->nextState);

@@ -72,6 +72,11 @@ void ImagePrinter::Print(const sim::CardImage& image, std::ostream& out) const
         PrintRows(image.memory.data, "  ", out);
         return;
     }
+    if (!image.initialKey.empty()) {
+        out << "initial key "
+            << (showKeys_ ? Hex(image.initialKey) : std::string(image.initialKey.size() * 2, '*'))
+            << "\n";
+    }
     if (!image.mf) {
         out << "files    none (blank card)\n";
         return;

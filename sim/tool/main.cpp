@@ -37,6 +37,8 @@ constexpr const char* kUsage =
     "  --memory HEX          memory card: contents from address 0 (rest FF)\n"
     "  --memory-size N       memory card: size in bytes (default 1024)\n"
     "  --code HHHH           memory card: security code (default FFFF)\n"
+    "  --initial-key HEX32   user cards: the key the blank card answers to (Mingwah cards\n"
+    "                        have none unless given; the others their family's key)\n"
     "  --force               replace an existing file\n"
     "options of show:\n"
     "  --keys                show key values and the memory card's code\n"
@@ -107,7 +109,7 @@ int New(int argc, char** argv)
     std::string error;
     auto args = Parse(argc, argv,
                       {"family", "serial", "layout", "atr", "terminal", "memory", "memory-size",
-                       "code"},
+                       "code", "initial-key"},
                       {"force"}, error);
     if (!args) {
         return Fail(error + "\n" + kUsage);
@@ -135,9 +137,11 @@ int New(int argc, char** argv)
     auto terminal = HexOption(*args, "terminal", error);
     auto memory = HexOption(*args, "memory", error);
     auto code = HexOption(*args, "code", error);
-    if (!terminal || !memory || !code) {
+    auto initialKey = HexOption(*args, "initial-key", error);
+    if (!terminal || !memory || !code || !initialKey) {
         return Fail(error);
     }
+    options.initialKey = *initialKey;
     options.terminal = *terminal;
     options.memory = *memory;
     options.code = *code;

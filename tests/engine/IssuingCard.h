@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ApduScript.h"
+#include "Card.h"
+
+// The cryptograms a terminal computes, on OpenSSL's EVP directly (not the
+// project's DES code, which the cards use to check them).
+namespace oracle {
+sim::Bytes Hex(const std::string& text);
+// ECB: an 8-byte key is single DES (as K K K), a 16-byte key two-key triple DES.
+sim::Bytes Encrypt(const sim::Bytes& key, const sim::Bytes& data);
+sim::Bytes Decrypt(const sim::Bytes& key, const sim::Bytes& data);
+// 80 then 00 up to a multiple of 8; `always` adds a block to whole blocks.
+sim::Bytes Pad(const sim::Bytes& data, bool always);
+// DES CBC MAC under an 8-byte key from a zero initial value over the padded data.
+sim::Bytes DesMac(const sim::Bytes& key, const sim::Bytes& data);
+}  // namespace oracle
+
+// A powered simulated card for issuing scripts. Every refusal must leave
+// the card image byte-identical and unmarked; the runner checks that for
+// each step whose status word is neither 9000 nor 63Cx / 6300 (a spent try).
+class IssuingCard {
+public:
+    explicit IssuingCard(sim::CardImage image);
+
+    sim::Response Send(const std::string& apduHex);
+    sim::Response Send(const sim::Bytes& apdu);
+    void Run(const std::vector<ApduStep>& steps);
+    void PowerCycle() { card.PowerOn(); }
+    // The image as JSON text, key values included.
+    std::string Snapshot() const;
+
+    // GET CHALLENGE of `length` bytes (00 84, or the CRET 80 CC for 4).
+    sim::Bytes Challenge(std::uint8_t cla, std::uint8_t ins, std::size_t length);
+    // EXTERNAL AUTHENTICATE, 8-byte form: the challenge encrypted under `key`.
+    sim::Response Authenticate(std::uint8_t keyId, const sim::Bytes& key);
+    // EXTERNAL AUTHENTICATE, 16- or 17-byte form: E = DES_T(R), T = 3DES_key(R).
+    sim::Response AuthenticateWithChallenge(std::uint8_t keyId, const sim::Bytes& key,
+                                            std::optional<std::uint8_t> extra = std::nullopt);
+    // The CRET 84 C6 command (P1 00 replacement, 01 check) carrying `key`,
+    // protected under `protecting` and a fresh 80 CC challenge; `spoilMac`
+    // flips a MAC bit.
+    sim::Response CretTransportKey(std::uint8_t p1, const sim::Bytes& protecting,
+                                   const sim::Bytes& key, bool spoilMac = false);
+
+    sim::Card card;
+};
