@@ -107,7 +107,8 @@ int CHexToBin(unsigned char* bytesOut, const char* hexIn, int hexCount)
     if (!bytes)
         return kFailed;
     const Secret result(std::move(*bytes));
-    std::memcpy(bytesOut, (*result).data(), (*result).size());
+    if (!(*result).empty())  // a count of 0 writes nothing
+        std::memcpy(bytesOut, (*result).data(), (*result).size());
     return 0;
 }
 

@@ -204,6 +204,10 @@ TEST_F(WdcrwvPrimitivesTest, CHexToBinReadsBothCasesAndOnlyTheCount)
     ASSERT_EQ(CHexToBin(out, "1234ZZ", 4), 0);
     EXPECT_EQ(H(out, 2), "1234");
     EXPECT_TRUE(Untouched(out + 2, sizeof out - 2));
+    // A count of 0 converts nothing and writes nothing.
+    std::memset(out, kUntouched, sizeof out);
+    ASSERT_EQ(CHexToBin(out, "", 0), 0);
+    EXPECT_TRUE(Untouched(out, sizeof out));
 }
 
 TEST_F(WdcrwvPrimitivesTest, HexConversionRefusesMalformedInput)
