@@ -186,6 +186,9 @@ int CRICCard::CreateEFCmd(const char* fileType, const char* fileSize, const char
                           int option1, const char* option2, int /*option3*/, int /*option4*/,
                           const char* accessRights, char* cmdOut)
 {
+    // On COS 1.2 every directory has its key file from its creation.
+    if (Is(fileType, "KEY") && Is(COSVersion, "1.2"))
+        return NothingToSend(cmdOut);
     unsigned char pq[2];
     unsigned char fid[2];
     if (fileType == nullptr || !ReadHex(fileSize, 0, 4, pq) || fileId == nullptr ||
@@ -196,9 +199,7 @@ int CRICCard::CreateEFCmd(const char* fileType, const char* fileSize, const char
     unsigned char batch[CRET_BATCH_SIZE] = {};
 
     if (Is(fileType, "KEY")) {
-        // COS 1.1 creates the key file; on 1.2 every directory has one.
-        if (Is(COSVersion, "1.2"))
-            return NothingToSend(cmdOut);
+        // COS 1.1 creates the key file.
         if (!Is(COSVersion, "1.1") || cret_create_key == nullptr)
             return kNotBuilt;
         return Emit(cret_create_key(fid, static_cast<unsigned char>(q), batch), batch,
