@@ -53,7 +53,9 @@ std::optional<std::uint8_t> IssuingFields::ShortFileId(int option, std::uint16_t
         return std::nullopt;
     if (option != 0)
         return static_cast<std::uint8_t>(option);
-    return fileId >= 0x0001 && fileId <= 0x001E ? static_cast<std::uint8_t>(fileId) : kNoShortFileId;
+    if (fileId >= 0x0001 && fileId <= 0x001E)
+        return static_cast<std::uint8_t>(fileId);
+    return kNoShortFileId;
 }
 
 std::optional<std::uint8_t> IssuingFields::ElementaryType(const char* fileType)
