@@ -42,6 +42,13 @@ std::vector<std::string> PathComponents(const char* path)
     }
 }
 
+// A DF name: 1 to 16 bytes as hex digits.
+bool IsDfName(const char* name)
+{
+    const std::size_t length = name != nullptr ? std::strlen(name) : 0;
+    return length >= 2 && length <= 32 && length % 2 == 0 && HexField::HasDigits(name, length);
+}
+
 // The size description of each file type: how many hex digits it holds.
 bool SizeFits(const char* fileType, const char* fileSize)
 {
@@ -92,9 +99,9 @@ Outcome CardWork::MakeDirectory(int kind, const char* path, const char* fileId,
 {
     if (!HexField::IsFileId(fileId))
         return Outcome::Plain(kBadFileId);
-    if ((kind == 1 || kind == 2) &&
-        (dfName == nullptr || std::strlen(dfName) < 2 || std::strlen(dfName) > 32 ||
-         std::strlen(dfName) % 2 != 0 || !HexField::HasDigits(dfName, std::strlen(dfName))))
+    // A DDF or DF needs its name; any name given is checked.
+    const bool named = dfName != nullptr && dfName[0] != '\0';
+    if ((kind == 1 || kind == 2 || named) && !IsDfName(dfName))
         return Outcome::Plain("目录名称不正确，必须为1到16字节的十六进制数！");
     if (!SelectComponents(path).Ok())
         return Outcome::Plain("创建目录时选择路径失败！");

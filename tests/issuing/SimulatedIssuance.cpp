@@ -1,0 +1,182 @@
+#include "SimulatedIssuance.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace {
+
+std::string Run(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        throw std::runtime_error("cannot run " + command);
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, n);
+    if (pclose(pipe) != 0)
+        throw std::runtime_error(command + " failed: " + output);
+    return output;
+}
+
+std::string Tool() { return std::string(SICARD_BIN_DIR) + "/sicard-sim"; }
+
+void DropTries(nlohmann::json& node)
+{
+    if (node.is_object()) {
+        node.erase("tries_left");
+        for (auto& [name, value] : node.items())
+            DropTries(value);
+    } else if (node.is_array()) {
+        for (auto& value : node)
+            DropTries(value);
+    }
+}
+
+}  // namespace
+
+SimulatedIssuance::SimulatedIssuance()
+{
+    Set("SICARD_SIM_DIR", dir_.File("ports"));
+    Set("SICARD_INI", dir_.File("SiCard.ini"));
+    Set("SICARD_TRANSPORT", "sim");
+    Set("SICARD_TRANSPORT_COM1", std::nullopt);
+    Set("SICARD_SIM_REMOVE_AFTER", std::nullopt);
+    Set("SICARD_READER_FAULT", std::nullopt);
+    Set("SICARD_MESSAGE_LOG", std::nullopt);
+    if (std::getenv("SICARD_DRIVER_PATH") == nullptr)
+        Set("SICARD_DRIVER_PATH", std::string(SICARD_LIB_DIR));
+    std::filesystem::create_directories(dir_.File("ports/COM1"));
+    std::ofstream(dir_.File("SiCard.ini")) << "[READER]\nPORT=COM1\nREADERTYPE=1\n";
+}
+
+SimulatedIssuance::~SimulatedIssuance()
+{
+    if (host_ != nullptr)
+        host_->Get<int (*)()>("ClosePort")();
+}
+
+void SimulatedIssuance::Set(const std::string& name, const std::optional<std::string>& value)
+{
+    env_.push_back(std::make_unique<ScopedEnv>(name, value));
+}
+
+void SimulatedIssuance::NewBlankCard(const std::string& family, const std::string& initialKey)
+{
+    const std::string key = initialKey.empty() ? "" : " --initial-key " + initialKey;
+    Run(Tool() + " new --family " + family + " --layout blank --force" + key + " " + CardFile() +
+        " 2>&1");
+}
+
+void SimulatedIssuance::Start()
+{
+    host_ = std::make_unique<HostLibrary>();
+    ASSERT_EQ(host_->Get<int (*)()>("OpenPort")(), 1);
+    ASSERT_EQ(Reset(), 1);
+}
+
+int SimulatedIssuance::Reset()
+{
+    unsigned char length = 0;
+    unsigned char atr[64] = {};
+    return host_->Get<int (*)(unsigned char*, unsigned char*)>("ReaderReset")(&length, atr);
+}
+
+nlohmann::json SimulatedIssuance::Image() const
+{
+    return nlohmann::json::parse(Run(Tool() + " show --keys --json " + CardFile()));
+}
+
+nlohmann::json SimulatedIssuance::ImageWithoutTries() const
+{
+    nlohmann::json image = Image();
+    DropTries(image);
+    return image;
+}
+
+std::vector<std::string> SimulatedIssuance::Messages() const
+{
+    std::vector<std::string> texts;
+    for (const auto& message : host_->messages)
+        texts.push_back(message.text);
+    return texts;
+}
+
+void SimulatedIssuance::ClearMessages() { host_->messages.clear(); }
+
+int SimulatedIssuance::InsertMKey(const std::string& oldKeyHex, const std::string& newKeyHex)
+{
+    std::vector<unsigned char> oldKey(16);
+    std::vector<unsigned char> newKey(16);
+    for (int i = 0; i < 16; ++i) {
+        oldKey[i] = static_cast<unsigned char>(std::stoi(oldKeyHex.substr(2 * i, 2), nullptr, 16));
+        newKey[i] = static_cast<unsigned char>(std::stoi(newKeyHex.substr(2 * i, 2), nullptr, 16));
+    }
+    return host_->Get<int (*)(const unsigned char*, const unsigned char*)>("InsertMKey")(
+        oldKey.data(), newKey.data());
+}
+
+int SimulatedIssuance::CreateDF(int kind, const char* path, const char* fileId, const char* name,
+                                int size)
+{
+    return host_->Get<int (*)(int, const char*, const char*, const char*, unsigned short)>(
+        "CreateDF")(kind, path, fileId, name, static_cast<unsigned short>(size));
+}
+
+int SimulatedIssuance::CreateEF(const char* path, const char* fileId, const char* type,
+                                const char* size, int option1, const char* option2, int option3,
+                                int option4, const char* rights)
+{
+    return host_->Get<int (*)(const char*, const char*, const char*, const char*, int,
+                              const char*, int, int, const char*)>("CreateEF")(
+        path, fileId, type, size, option1, option2, option3, option4, rights);
+}
+
+int SimulatedIssuance::LoadKey(int length, const char* type, const char* id, int param1,
+                               int param2, const char* value, int mode, char* masterKey)
+{
+    return host_->Get<int (*)(int, const char*, const char*, int, int, const char*, int, char*)>(
+        "LoadKey")(length, type, id, param1, param2, value, mode, masterKey);
+}
+
+int SimulatedIssuance::CreateED() { return host_->Get<int (*)()>("CreateED")(); }
+
+int SimulatedIssuance::SICSEA(const char* keyId, const char* extra, const char* key)
+{
+    return host_->Get<int (*)(const char*, const char*, const char*)>("SICSEA")(keyId, extra,
+                                                                                key);
+}
+
+const nlohmann::json* FileIn(const nlohmann::json& directory, const std::string& id)
+{
+    if (!directory.contains("files") || !directory["files"].is_array())
+        return nullptr;
+    for (const auto& file : directory["files"])
+        if (file.value("id", "") == id)
+            return &file;
+    return nullptr;
+}
+
+const nlohmann::json* KeyFileIn(const nlohmann::json& directory)
+{
+    if (!directory.contains("files") || !directory["files"].is_array())
+        return nullptr;
+    for (const auto& file : directory["files"])
+        if (file.value("kind", "") == "keys")
+            return &file;
+    return nullptr;
+}
+
+const nlohmann::json* KeyIn(const nlohmann::json& keyFile, const std::string& type,
+                            const std::string& id)
+{
+    for (const auto& key : keyFile["keys"])
+        if (key.value("type", "") == type && key.value("id", "") == id)
+            return &key;
+    return nullptr;
+}
