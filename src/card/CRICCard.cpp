@@ -5,26 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "card/DriverText.h"
 #include "frame/CardWork.h"
 
 namespace {
 
-// Result of a builder that wrote no command string.
-constexpr int kNotBuilt = -1;
+constexpr int kNotBuilt = DriverText::kNotBuilt;
 constexpr std::size_t kCommandSize = 1000;
-
-bool Is(const char* text, const char* expected)
-{
-    return text != nullptr && std::strcmp(text, expected) == 0;
-}
-
-int NothingToSend(char* cmdOut)
-{
-    if (cmdOut == nullptr)
-        return kNotBuilt;
-    std::strcpy(cmdOut, "00");
-    return 0;
-}
 
 // Attribute bytes b1 to b5 of a new directory by kind; b0 is always 1F, the
 // identifier of the directory's master key.
@@ -151,13 +138,13 @@ int CRICCard::CreateDFCmd(int kind, const char* fileId, const char* dfName, std:
 {
     // The finishing steps need no command on this family.
     if (kind == 10 || kind == 11 || kind == 12)
-        return NothingToSend(cmdOut);
+        return DriverText::NothingToSend(cmdOut);
     if (Create_DF == nullptr || kind < 0 || kind > 0xFF)
         return kNotBuilt;
     unsigned short directorySize = 0;
-    if (Is(COSVersion, "1.1"))
+    if (DriverText::Is(COSVersion, "1.1"))
         directorySize = kVersion11DirectorySize;
-    else if (Is(COSVersion, "1.2"))
+    else if (DriverText::Is(COSVersion, "1.2"))
         directorySize = size;
     else
         return kNotBuilt;
@@ -172,7 +159,7 @@ int CRICCard::CreateDFCmd(int kind, const char* fileId, const char* dfName, std:
             return kNotBuilt;
     }
     unsigned char fid[2];
-    if (fileId == nullptr || std::strlen(fileId) != 4 || !ReadHex(fileId, 0, 4, fid))
+    if (!DriverText::IsFileId(fileId) || !ReadHex(fileId, 0, 4, fid))
         return kNotBuilt;
 
     unsigned char batch[CRET_BATCH_SIZE] = {};
@@ -187,20 +174,20 @@ int CRICCard::CreateEFCmd(const char* fileType, const char* fileSize, const char
                           const char* accessRights, char* cmdOut)
 {
     // On COS 1.2 every directory has its key file from its creation.
-    if (Is(fileType, "KEY") && Is(COSVersion, "1.2"))
-        return NothingToSend(cmdOut);
+    if (DriverText::Is(fileType, "KEY") && DriverText::Is(COSVersion, "1.2"))
+        return DriverText::NothingToSend(cmdOut);
     unsigned char pq[2];
     unsigned char fid[2];
-    if (fileType == nullptr || !ReadHex(fileSize, 0, 4, pq) || fileId == nullptr ||
-        std::strlen(fileId) != 4 || !ReadHex(fileId, 0, 4, fid))
+    if (fileType == nullptr || !ReadHex(fileSize, 0, 4, pq) ||
+        !DriverText::IsFileId(fileId) || !ReadHex(fileId, 0, 4, fid))
         return kNotBuilt;
     const unsigned p = pq[0];
     const unsigned q = pq[1];
     unsigned char batch[CRET_BATCH_SIZE] = {};
 
-    if (Is(fileType, "KEY")) {
+    if (DriverText::Is(fileType, "KEY")) {
         // COS 1.1 creates the key file.
-        if (!Is(COSVersion, "1.1") || cret_create_key == nullptr)
+        if (!DriverText::Is(COSVersion, "1.1") || cret_create_key == nullptr)
             return kNotBuilt;
         return Emit(cret_create_key(fid, static_cast<unsigned char>(q), batch), batch,
                     sizeof batch, cmdOut);
@@ -208,7 +195,7 @@ int CRICCard::CreateEFCmd(const char* fileType, const char* fileSize, const char
 
     unsigned char code = 0;
     for (const FileShape& shape : kShapes) {
-        if (Is(fileType, shape.fileType))
+        if (DriverText::Is(fileType, shape.fileType))
             code = shape.code;
     }
     // A type this COS cannot create: nothing is built, and the calling

@@ -4,10 +4,11 @@
 #include <string.h>
 
 #include "CRICCard.h"
+#include "card/DriverText.h"
 
 namespace {
 
-constexpr int kNotBuilt = -1;
+constexpr int kNotBuilt = DriverText::kNotBuilt;
 
 constexpr unsigned char kPinFileId[] = {0x2F, 0x02};
 // The security state a verified PIN sets on this family.
@@ -18,11 +19,6 @@ constexpr std::size_t kKeyAttributes = 7;
 constexpr std::size_t kMacHeader = 5;
 constexpr std::size_t kLongestKey = 16;
 constexpr std::size_t kLongestBlock = 24;  // 7 + 16 bytes padded to whole blocks
-
-bool Is(const char* text, const char* expected)
-{
-    return text != nullptr && std::strcmp(text, expected) == 0;
-}
 
 // Identifiers with a fixed role on this family; any other type uses keyId.
 struct FixedKey {
@@ -54,15 +50,11 @@ int CRICCard::WriteKeyCmd(int keyLen, const char* keyType, const char* keyId, in
 {
     if (keyType == nullptr)
         return kNotBuilt;
-    if (Is(keyType, "PIN") && keyMode != 0)
+    if (DriverText::Is(keyType, "PIN") && keyMode != 0)
         return CreatePin(keyLen, keyParam2, keyValue, cmdOut);
     // Card-level keys other than the master key are not kept on this family.
-    if (!Is(keyType, "EXK") && keyMode == 0) {
-        if (cmdOut == nullptr)
-            return kNotBuilt;
-        std::strcpy(cmdOut, "00");
-        return 0;
-    }
+    if (!DriverText::Is(keyType, "EXK") && keyMode == 0)
+        return DriverText::NothingToSend(cmdOut);
     return InstallKey(keyLen, keyType, keyId, keyParam1, keyParam2, keyValue, masterKey, cmdOut);
 }
 
@@ -98,7 +90,7 @@ int CRICCard::InstallKey(int keyLen, const char* keyType, const char* keyId, int
     unsigned char id = 0;
     bool fixed = false;
     for (const FixedKey& key : kFixedKeys) {
-        if (Is(keyType, key.keyType)) {
+        if (DriverText::Is(keyType, key.keyType)) {
             id = key.id;
             fixed = true;
         }

@@ -1,15 +1,14 @@
 #include "MWICCard.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "card/DriverText.h"
 #include "frame/CardWork.h"
 
 namespace {
 
-// Result of a builder that wrote no command string.
-constexpr int kNotBuilt = -1;
+constexpr int kNotBuilt = DriverText::kNotBuilt;
 
 // Space reserved for a DDF and a DF; this COS ignores the caller's size.
 constexpr unsigned short kDdfSize = 0x3800;
@@ -18,32 +17,11 @@ constexpr unsigned short kDfSize = 0x700;
 // A variable-record file keeps an 11-byte header in its space.
 constexpr int kVariableHeader = 11;
 
-bool Is(const char* text, const char* expected)
-{
-    return text != nullptr && std::strcmp(text, expected) == 0;
-}
-
-// The empty command string: this family needs nothing sent for the step.
-int NothingToSend(char* cmdOut)
-{
-    if (cmdOut == nullptr)
-        return kNotBuilt;
-    std::strcpy(cmdOut, "00");
-    return 0;
-}
-
-bool IsFileId(const char* fileId)
-{
-    if (fileId == nullptr || std::strlen(fileId) != 4)
-        return false;
-    return CardWork::ParseNumber(fileId, 16) >= 0;
-}
-
 // SELECT the directory, then end its construction: 80 E0 with P1 00 for the
 // MF or 01 for a DDF or DF, P2 01, and the identifier again.
 int Finishing(const char* fileId, const char* finishHeader, char* cmdOut)
 {
-    if (cmdOut == nullptr || !IsFileId(fileId))
+    if (cmdOut == nullptr || !DriverText::IsFileId(fileId))
         return kNotBuilt;
     const std::string text =
         std::string("020700A4000002") + fileId + "07" + finishHeader + fileId;
@@ -117,17 +95,17 @@ int MWICCard::CreateEFCmd(const char* fileType, const char* fileSize, const char
     char size[5] = {};
     std::string type;
 
-    if (Is(fileType, "VAR")) {
+    if (DriverText::Is(fileType, "VAR")) {
         // Two digits of record count, then the four-digit space; the card
         // adds its header.
         if (sizeText.size() < 6)
             return kNotBuilt;
         const int space = CardWork::ParseNumber(sizeText.substr(2, 4).c_str(), 16);
-        if (space < 0 || space + kVariableHeader > 0xFFFF)
+        if (space < 0 ||
+            !DriverText::SizeField(space + static_cast<long long>(kVariableHeader), size))
             return kNotBuilt;
-        std::snprintf(size, sizeof size, "%04x", space + kVariableHeader);
         type = "VAR";
-    } else if (Is(fileType, "KEY")) {
+    } else if (DriverText::Is(fileType, "KEY")) {
         // The low byte of the number of keys, then 19: 25 bytes a key.
         if (sizeText.size() < 4)
             return kNotBuilt;
@@ -139,7 +117,7 @@ int MWICCard::CreateEFCmd(const char* fileType, const char* fileSize, const char
         if (sizeText.size() < 4 || std::strlen(fileType) < 3)
             return kNotBuilt;
         std::memcpy(size, fileSize, 4);
-        type = Is(fileType, "DIR") ? "LIN" : std::string(fileType, 3);
+        type = DriverText::Is(fileType, "DIR") ? "LIN" : std::string(fileType, 3);
     }
 
     // The two conditions: free by default (a key file's second one unused);
@@ -169,14 +147,16 @@ int MWICCard::WriteKeyCmd(int keyLen, const char* keyType, const char* keyId, in
     // This family keeps one external-authentication key per directory (the
     // master key) and card-level or application-level PINs only; the other
     // levels need no command, with or without the library.
-    if (Is(keyType, "EXK") && keyMode != 0)
-        return NothingToSend(cmdOut);
-    if ((Is(keyType, "PIN") || Is(keyType, "PUK")) && keyMode != 0 && keyMode != 1)
-        return NothingToSend(cmdOut);
+    if (DriverText::Is(keyType, "EXK") && keyMode != 0)
+        return DriverText::NothingToSend(cmdOut);
+    const bool pin = DriverText::Is(keyType, "PIN") || DriverText::Is(keyType, "PUK");
+    if (pin && keyMode != 0 && keyMode != 1)
+        return DriverText::NothingToSend(cmdOut);
     if (Write_KEY == nullptr || keyType == nullptr)
         return kNotBuilt;
     // One key of each purse type per directory, under identifier 00.
-    const bool purseKey = Is(keyType, "DTK") || Is(keyType, "DPK") || Is(keyType, "DLK");
+    const bool purseKey = DriverText::Is(keyType, "DTK") || DriverText::Is(keyType, "DPK") ||
+                          DriverText::Is(keyType, "DLK");
     if (!purseKey && (keyId == nullptr || std::strlen(keyId) < 2))
         return kNotBuilt;
     const char identifier[3] = {purseKey ? '0' : keyId[0], purseKey ? '0' : keyId[1], '\0'};

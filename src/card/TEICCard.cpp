@@ -1,15 +1,14 @@
 #include "TEICCard.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "card/DriverText.h"
 #include "frame/CardWork.h"
 
 namespace {
 
-// Result of a builder that wrote no command string.
-constexpr int kNotBuilt = -1;
+constexpr int kNotBuilt = DriverText::kNotBuilt;
 
 // A key file holds 26 bytes a key.
 constexpr long long kKeySlot = 26;
@@ -26,20 +25,6 @@ constexpr SizeRow kSizeById[] = {
 };
 // Otherwise by kind: the MF, a DDF, a DF.
 constexpr std::uint16_t kSizeByKind[] = {0x800, 0x3900, 0x700};
-
-bool Is(const char* text, const char* expected)
-{
-    return text != nullptr && std::strcmp(text, expected) == 0;
-}
-
-// A computed size as four lower-case hex digits; false when it does not fit.
-bool SizeField(long long size, char (&field)[5])
-{
-    if (size < 0 || size > 0xFFFF)
-        return false;
-    std::snprintf(field, sizeof field, "%04llx", size);
-    return true;
-}
 
 // The access mode from option1: 0 is 2 with option2 given and 0 without, 1
 // is 1, 2 is 3, 3 is 4; -1 for any other option1.
@@ -95,12 +80,8 @@ int TEICCard::CreateDFCmd(int kind, const char* fileId, const char* dfName,
                           std::uint16_t /*size*/, char* cmdOut)
 {
     // No finishing step on this family.
-    if (kind == 10 || kind == 11 || kind == 12) {
-        if (cmdOut == nullptr)
-            return kNotBuilt;
-        std::strcpy(cmdOut, "00");
-        return 0;
-    }
+    if (kind == 10 || kind == 11 || kind == 12)
+        return DriverText::NothingToSend(cmdOut);
     // A kind outside 0 to 2 whose identifier has no size of its own has no
     // space to reserve: refused like the Mingwah driver refuses it.
     const std::uint16_t size = DirectorySize(kind, fileId);
@@ -119,26 +100,27 @@ int TEICCard::CreateEFCmd(const char* fileType, const char* fileSize, const char
     char size[5] = {};
     std::string type;
 
-    if (Is(fileType, "VAR")) {
+    if (DriverText::Is(fileType, "VAR")) {
         // Two digits of record count and the four-digit space: a length
         // byte a record on top of the space.
         if (sizeText.size() < 6)
             return kNotBuilt;
         const int records = CardWork::ParseNumber(sizeText.substr(0, 2).c_str(), 16);
         const int space = CardWork::ParseNumber(sizeText.substr(2, 4).c_str(), 16);
-        if (records < 0 || space < 0 || !SizeField(static_cast<long long>(records) + space, size))
+        if (records < 0 || space < 0 ||
+            !DriverText::SizeField(static_cast<long long>(records) + space, size))
             return kNotBuilt;
         type = "VAR";
-    } else if (Is(fileType, "KEY")) {
+    } else if (DriverText::Is(fileType, "KEY")) {
         const int keys = CardWork::ParseNumber(fileSize, 16);
-        if (keys < 0 || !SizeField(keys * kKeySlot, size))
+        if (keys < 0 || !DriverText::SizeField(keys * kKeySlot, size))
             return kNotBuilt;
         type = "KEY";
     } else {
         if (sizeText.size() < 4 || std::strlen(fileType) < 3)
             return kNotBuilt;
         std::memcpy(size, fileSize, 4);
-        type = Is(fileType, "DIR") ? "LIN" : std::string(fileType, 3);
+        type = DriverText::Is(fileType, "DIR") ? "LIN" : std::string(fileType, 3);
     }
 
     // The conditions are accessRights' second and third bytes.
