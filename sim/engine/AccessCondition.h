@@ -16,6 +16,14 @@ public:
     constexpr AccessCondition() = default;
     constexpr explicit AccessCondition(std::uint8_t value) : value_(value) {}
 
+    // A condition written the other way round, LH (lower bound in the high
+    // nibble), as Mingwah cards write them: 0F free, 2F after an
+    // authentication, F0 never.
+    static constexpr AccessCondition FromLowHigh(std::uint8_t lowHigh)
+    {
+        return AccessCondition(std::uint8_t((lowHigh << 4) | (lowHigh >> 4)));
+    }
+
     constexpr std::uint8_t Value() const { return value_; }
     constexpr bool AllowedAt(std::uint8_t state) const
     {

@@ -20,7 +20,7 @@ std::uint16_t FreeSpace(const CardImage& image)
     if (mf.space == 0) {
         return 0xFFFF;
     }
-    const std::size_t used = FileCreation::Used(mf, FileCreation::DirectorySpace::FromParent);
+    const std::size_t used = FileCreation::Used(mf, FileCreation::Room::FromParent);
     return std::uint16_t(used >= mf.space ? 0 : mf.space - used);
 }
 

@@ -115,9 +115,9 @@ bool CardFile::HasRoomFor(std::size_t length) const
     }
     std::size_t used = 0;
     for (const Bytes& record : records) {
-        used += record.size();
+        used += record.size() + recordOverhead;
     }
-    return used + length <= recordBytes;
+    return used + length + recordOverhead <= recordBytes;
 }
 
 CardKey* CardFile::FindKey(KeyType type, std::uint8_t id)

@@ -63,8 +63,9 @@ public:
     Bytes dfName;
     AccessCondition createAccess;  // creating files inside
     AccessCondition eraseAccess;   // erasing the directory's contents
-    // Issuing has been finished: no more files may be created in it.
-    bool finished = false;
+    // Under construction (Mingwah cards until the finishing command):
+    // files may be created in it at any security state.
+    bool underConstruction = false;
 
     // Space in bytes: what a directory reserves for the files created in it
     // (0: not accounted), what an elementary file takes of its directory's.
@@ -83,8 +84,10 @@ public:
     std::size_t recordSize = 0;
     std::vector<Bytes> records;
     // Variable and directory files: the most bytes their records may hold
-    // together (0: only record_count limits them).
+    // together, counting `recordOverhead` bytes more for each record (0:
+    // only record_count limits them).
     std::size_t recordBytes = 0;
+    std::size_t recordOverhead = 0;
     // Whether one more record of this length fits a variable or directory file.
     bool HasRoomFor(std::size_t length) const;
     // Key file: capacity and keys.

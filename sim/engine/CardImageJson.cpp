@@ -158,8 +158,8 @@ json FileToJson(const CardFile& file, bool maskKeys)
         if (file.space != 0) {
             node["space"] = file.space;
         }
-        if (file.finished) {
-            node["finished"] = true;
+        if (file.underConstruction) {
+            node["under_construction"] = true;
         }
         json children = json::array();
         for (const auto& child : file.Children()) {
@@ -178,6 +178,9 @@ json FileToJson(const CardFile& file, bool maskKeys)
     }
     if (file.recordBytes != 0) {
         node["record_bytes"] = file.recordBytes;
+    }
+    if (file.recordOverhead != 0) {
+        node["record_overhead"] = file.recordOverhead;
     }
     switch (file.Kind()) {
     case FileKind::Binary:
@@ -279,12 +282,12 @@ std::unique_ptr<CardFile> FileFromJson(const json& node, const std::string& pare
         file->createAccess = AccessCondition(in.Byte("create", AccessCondition::kFree));
         file->eraseAccess = AccessCondition(in.Byte("erase", AccessCondition::kFree));
         file->space = in.Has("space") ? in.Number("space", 0, 0xFFFF) : 0;
-        if (in.Has("finished")) {
-            const json& finished = in.At("finished");
-            if (!finished.is_boolean()) {
-                in.Fail("\"finished\" must be true or false");
+        if (in.Has("under_construction")) {
+            const json& building = in.At("under_construction");
+            if (!building.is_boolean()) {
+                in.Fail("\"under_construction\" must be true or false");
             }
-            file->finished = finished.get<bool>();
+            file->underConstruction = building.get<bool>();
         }
         const json& children = in.At("files");
         if (!children.is_array()) {
@@ -324,6 +327,7 @@ std::unique_ptr<CardFile> FileFromJson(const json& node, const std::string& pare
     file->updateAccess = AccessCondition(in.Byte("update", AccessCondition::kFree));
     file->space = in.Has("space") ? in.Number("space", 0, 0xFFFF) : 0;
     file->recordBytes = in.Has("record_bytes") ? in.Number("record_bytes", 0, 0xFFFF) : 0;
+    file->recordOverhead = in.Has("record_overhead") ? in.Number("record_overhead", 0, 0xFF) : 0;
     switch (*kind) {
     case FileKind::Binary:
         file->data = in.HexBytes("data");

@@ -10,6 +10,7 @@ void CardSession::Reset()
     challenge_.clear();
     codePresented_ = false;
     erased_ = false;
+    issuer_ = false;
 }
 
 void CardSession::SelectDf(CardFile* df)

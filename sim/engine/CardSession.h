@@ -35,6 +35,11 @@ public:
     const Bytes& Challenge() const { return challenge_; }
     void SetChallenge(Bytes challenge) { challenge_ = std::move(challenge); }
 
+    // The issuer's card-level right to erase and create (CRET cards: set by
+    // a transport-key command, kept until reset whatever is selected).
+    void SetIssuer(bool issuer) { issuer_ = issuer; }
+    bool Issuer() const { return issuer_; }
+
     // Set by an erase, taken by the initialisation that must follow it.
     void SetErased(bool erased) { erased_ = erased; }
     bool Erased() const { return erased_; }
@@ -59,6 +64,7 @@ private:
     Bytes challenge_;
     bool codePresented_ = false;
     bool erased_ = false;
+    bool issuer_ = false;
     bool changed_ = false;
 };
 

@@ -41,8 +41,10 @@ CommandTable UserCardCommands(CardFamily family)
         MingwahCommands::AddTo(table);
         break;
     case CardFamily::Cret11:
+        CretCommands::AddTo(table, CretCommands::Version::Cos11);
+        break;
     case CardFamily::Cret12:
-        CretCommands::AddTo(table);
+        CretCommands::AddTo(table, CretCommands::Version::Cos12);
         break;
     case CardFamily::Tecsun0081:
     case CardFamily::Tecsun8649:

@@ -21,15 +21,26 @@ bool Conflicts(const CardFile& parent, const CardFile& file, CardFile* mf)
     return false;
 }
 
+// What one file takes of its directory's room.
+std::size_t Takes(const CardFile& file, FileCreation::Room rule)
+{
+    switch (rule) {
+    case FileCreation::Room::FileCount:
+        return 1;
+    case FileCreation::Room::FromCard:
+        return file.IsDirectory() ? 0 : file.space;
+    default:
+        return file.space;
+    }
+}
+
 }  // namespace
 
-std::size_t FileCreation::Used(const CardFile& directory, DirectorySpace rule)
+std::size_t FileCreation::Used(const CardFile& directory, Room rule)
 {
     std::size_t used = 0;
     for (const auto& child : directory.Children()) {
-        if (!child->IsDirectory() || rule == DirectorySpace::FromParent) {
-            used += child->space;
-        }
+        used += Takes(*child, rule);
     }
     return used;
 }
@@ -46,30 +57,28 @@ std::size_t FileCreation::ReservedByDirectories(const CardFile& mf)
 }
 
 std::uint16_t FileCreation::Check(CardSession& session, const CardFile& parent,
-                                  const CardFile& file, DirectorySpace rule)
+                                  const CardFile& file, Room rule)
 {
-    if (!session.Allows(parent.createAccess)) {
+    if (!parent.underConstruction && !session.Allows(parent.createAccess)) {
         return sw::kSecurityNotSatisfied;
-    }
-    if (parent.finished) {
-        return sw::kConditionsNotSatisfied;
     }
     CardFile* mf = session.Image().mf.get();
     if (Conflicts(parent, file, mf)) {
         return sw::kFileExists;
     }
-    if (file.IsDirectory() && rule == DirectorySpace::FromCard) {
-        return (mf ? ReservedByDirectories(*mf) : 0) + file.space > kCardMemory ? sw::kNotEnoughSpace
-                                                                   : sw::kOk;
+    if (file.IsDirectory() && rule == Room::FromCard) {
+        return (mf ? ReservedByDirectories(*mf) : 0) + file.space > kCardMemory
+                   ? sw::kNotEnoughSpace
+                   : sw::kOk;
     }
-    if (parent.space != 0 && Used(parent, rule) + file.space > parent.space) {
+    if (parent.space != 0 && Used(parent, rule) + Takes(file, rule) > parent.space) {
         return sw::kNotEnoughSpace;
     }
     return sw::kOk;
 }
 
 Response FileCreation::Create(CardSession& session, CardFile& parent,
-                              std::unique_ptr<CardFile> file, DirectorySpace rule)
+                              std::unique_ptr<CardFile> file, Room rule)
 {
     if (const std::uint16_t status = Check(session, parent, *file, rule); status != sw::kOk) {
         return Response::Status(status);

@@ -4,12 +4,20 @@
 
 namespace sim {
 
-// The directory-finishing command of Mingwah cards (COS 1.5) that the
-// library composes itself: 80 E0 P1 01 02 || file identifier, P1 00 for
-// the MF (identifier 3F00), 01 for a DDF or DF. It names the current
-// directory (6A82 otherwise; 6A86 for another P1 or P2) and ends its
-// issuing: no more files can be created in it (6985); finishing it again
-// changes nothing.
+// The issuing commands of Mingwah cards (COS 1.5), as the ciccard builders
+// and the driver make them. Access conditions travel LH (lower bound in the
+// high nibble) and are kept the engine's way round.
+// - ERASE 80 0E 00 00: the whole card, MF included (erase condition, or the
+//   MF under construction; 9000 on a blank card).
+// - CREATE 80 E0 P1 00: P1 00 the MF (blank cards only), 01 a DDF or DF,
+//   02 an elementary file (binary, linear, cyclic, variable with an 11-byte
+//   header, key file of n keys of 25 bytes, reset information, purse); the
+//   identifier leads the data. Directories take room from their parent and
+//   are under construction (creation free) until finished.
+// - FINISH 80 E0 P1 01 02 || identifier: P1 00 the MF, 01 a DDF or DF; the
+//   current directory (6A82 otherwise); afterwards its create condition
+//   applies. Finishing it again changes nothing.
+// - WRITE KEY 80 D4 (WriteKeyCommand, conditions LH).
 class MingwahCommands {
 public:
     static void AddTo(CommandTable& table);

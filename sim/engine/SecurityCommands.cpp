@@ -25,21 +25,32 @@ Response GetChallenge(CardSession& session, const Apdu& apdu)
     return Response::Ok(std::move(challenge));
 }
 
-// The PIN with this identifier in the nearest key file on the way from the
-// current directory up to the MF.
-CardKey* FindPin(CardSession& session, std::uint8_t id)
+Response Verify(CardSession& session, const Apdu& apdu)
+{
+    return SecurityCommands::VerifyPin(session, apdu, [&session](std::uint8_t id) {
+        return SecurityCommands::FindPin(session, [id](const CardKey& pin) { return pin.id == id; });
+    });
+}
+
+}  // namespace
+
+CardKey* SecurityCommands::FindPin(CardSession& session,
+                                   const std::function<bool(const CardKey&)>& wanted)
 {
     for (CardFile* df = session.CurrentDf(); df; df = df->Parent()) {
         if (CardFile* keys = df->KeyFile()) {
-            if (CardKey* pin = keys->FindKey(KeyType::Pin, id)) {
-                return pin;
+            for (CardKey& key : keys->keys) {
+                if (key.type == KeyType::Pin && wanted(key)) {
+                    return &key;
+                }
             }
         }
     }
     return nullptr;
 }
 
-Response Verify(CardSession& session, const Apdu& apdu)
+Response SecurityCommands::VerifyPin(CardSession& session, const Apdu& apdu,
+                                     const std::function<CardKey*(std::uint8_t)>& find)
 {
     if (apdu.p1 != 0) {
         return Response::Status(sw::kWrongP1P2);
@@ -47,7 +58,7 @@ Response Verify(CardSession& session, const Apdu& apdu)
     if (apdu.data.empty() || apdu.data.size() > 8) {
         return Response::Status(sw::kWrongLength);
     }
-    CardKey* pin = FindPin(session, apdu.p2);
+    CardKey* pin = find(apdu.p2);
     if (!pin) {
         return Response::Status(sw::kKeyNotFound);
     }
@@ -68,8 +79,6 @@ Response Verify(CardSession& session, const Apdu& apdu)
     session.SetSecurityState(pin->nextState);
     return Response::Ok();
 }
-
-}  // namespace
 
 void SecurityCommands::AddTo(CommandTable& table)
 {

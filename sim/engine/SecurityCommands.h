@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "CommandTable.h"
 
 namespace sim {
@@ -11,6 +13,16 @@ namespace sim {
 class SecurityCommands {
 public:
     static void AddTo(CommandTable& table);
+
+    // The first PIN `wanted` accepts in the key files on the way from the
+    // current directory up to the MF.
+    static CardKey* FindPin(CardSession& session,
+                            const std::function<bool(const CardKey&)>& wanted);
+    // VERIFY with the PIN `find` gives for P2: 6A86, 6700, 6A88 not found,
+    // 6982 usage condition, 6983 blocked, 63Cx wrong; right: the counter
+    // restored and the security state set to the PIN's next state.
+    static Response VerifyPin(CardSession& session, const Apdu& apdu,
+                              const std::function<CardKey*(std::uint8_t)>& find);
 };
 
 }  // namespace sim

@@ -172,5 +172,26 @@ sim::Response IssuingCard::CretTransportKey(std::uint8_t p1, const sim::Bytes& p
     }
     apdu.insert(apdu.end(), mac.begin(), mac.end());
     apdu.push_back(0x04);
+    cretAnswer = oracle::DesMac(sessionKey, mac);
+    cretAnswer.resize(4);
+    return Send(apdu);
+}
+
+sim::Response IssuingCard::CretInstallKey(const sim::Bytes& protecting,
+                                          const sim::Bytes& attributes, const sim::Bytes& key,
+                                          bool spoilMac)
+{
+    const sim::Bytes transient = oracle::Encrypt(protecting, Challenge(0x00, 0x84, 8));
+    sim::Bytes plain = attributes;
+    plain.insert(plain.end(), key.begin(), key.end());
+    const sim::Bytes cryptogram = oracle::Encrypt(transient, oracle::Pad(plain, false));
+    sim::Bytes apdu{0x84, 0xD4, 0x01, 0x00, std::uint8_t(cryptogram.size() + 4)};
+    apdu.insert(apdu.end(), cryptogram.begin(), cryptogram.end());
+    sim::Bytes mac = oracle::DesMac(transient, apdu);
+    mac.resize(4);
+    if (spoilMac) {
+        mac[3] ^= 0x80;
+    }
+    apdu.insert(apdu.end(), mac.begin(), mac.end());
     return Send(apdu);
 }

@@ -45,8 +45,16 @@ public:
     // The CRET 84 C6 command (P1 00 replacement, 01 check) carrying `key`,
     // protected under `protecting` and a fresh 80 CC challenge; `spoilMac`
     // flips a MAC bit.
+    // The card's answer must be the first 4 bytes of the DES MAC under the
+    // session key over the 4 MAC bytes sent: kept in `cretAnswer`.
     sim::Response CretTransportKey(std::uint8_t p1, const sim::Bytes& protecting,
                                    const sim::Bytes& key, bool spoilMac = false);
+    // The CRET protected key installation 84 D4 01 00: attributes B (7
+    // bytes) and the key encrypted under T = 3DES_protecting(R), R a fresh
+    // 8-byte challenge, with the MAC under T over the header and E.
+    sim::Response CretInstallKey(const sim::Bytes& protecting, const sim::Bytes& attributes,
+                                 const sim::Bytes& key, bool spoilMac = false);
 
     sim::Card card;
+    sim::Bytes cretAnswer;
 };

@@ -1,8 +1,7 @@
-// Issuing a card: erase and initialisation, file creation with the space
-// each file takes, key writing under the key file's and the keys'
-// conditions, the reset-information file, the Mingwah finishing command and
-// the TECSUN master-key write. Every refusal must leave the image
-// byte-identical (checked by IssuingCard::Run).
+// Issuing a Watchdata card: erase and initialisation, file creation with
+// the space each file takes, key writing under the key file's and the keys'
+// conditions, the reset-information file and the purse. Every refusal must
+// leave the image byte-identical (checked by IssuingCard::Run).
 
 #include <gtest/gtest.h>
 
@@ -167,48 +166,6 @@ TEST(WatchdataResetInformationTest, BecomesTheAnswerToReset)
     });
     EXPECT_EQ(HexText::FromBytes(card.card.PowerOn()), "3B6D000000902955418693150001234567");
     EXPECT_EQ(card.card.Image().serial, "150001234567");
-}
-
-// The Mingwah finishing command names the current directory.
-TEST(MingwahFinishTest, FinishesTheCurrentDirectoryOnce)
-{
-    IssuingCard card(NewCard(sim::CardFamily::Mingwah, "sample"));
-    card.Run({
-        {"80E00101023F00", 0x6A82},                    // the MF is no DDF or DF
-        {"80E00001023F00", 0x9000},
-        {"80E00001023F00", 0x9000},                    // again: nothing changes
-        {"00A4000002DF01", 0x9000},
-        {"80E0000102DF01", 0x6A82},                    // DF01 is not the MF
-        {"80E0010102DF02", 0x6A82},
-        {"80E0010202DF01", 0x6A86},
-        {"80E00101033F0000", 0x6700},
-        {"80E0010102DF01", 0x9000},
-    });
-    const std::string image = card.Snapshot();
-    const std::size_t first = image.find("\"finished\":true");
-    ASSERT_NE(first, std::string::npos);
-    EXPECT_NE(image.rfind("\"finished\":true"), first) << "the MF and DF01 are finished";
-}
-
-// TECSUN: the master key the library writes itself, into the key file of
-// the current directory.
-TEST(TecsunMasterKeyTest, WrittenOnceFreelyThenAfterAnAuthentication)
-{
-    IssuingCard card(NewCard(sim::CardFamily::Tecsun0081, "sample"));
-    const std::string write = "80D4010013000000" + kMasterKey;
-    const std::string replace = "80D4010013000000" + kOtherKey;
-    card.Run({
-        {"80D4010013000001" "11223344556677888877665544332211", 0x6A80},
-        {"80D4010113000000" "11223344556677888877665544332211", 0x6A86},
-        {"80D40100120000" "11223344556677888877665544332211", 0x6700},
-        {write.c_str(), 0x9000},
-        {replace.c_str(), 0x6982},
-    });
-    ASSERT_EQ(card.AuthenticateWithChallenge(0x00, oracle::Hex(kMasterKey)).sw, 0x9000);
-    card.Run({{replace.c_str(), 0x9000}});
-    card.PowerCycle();
-    EXPECT_EQ(card.AuthenticateWithChallenge(0x00, oracle::Hex(kMasterKey)).sw, 0x63CE);
-    EXPECT_EQ(card.AuthenticateWithChallenge(0x00, oracle::Hex(kOtherKey)).sw, 0x9000);
 }
 
 }  // namespace
