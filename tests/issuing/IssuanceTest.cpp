@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "SimulatedIssuance.h"
+#include "SmSimulator.h"
 
 namespace {
 
@@ -19,9 +20,7 @@ constexpr const char* kMasterKey = "11223344556677888877665544332211";
 constexpr const char* kWatchdataKey = "515A5654524B4D57504C48786E644753";  // QZVTRKMWPLHxndGS
 constexpr const char* kBlankCardKey = "5C2E8A1F70B4D36952A0E7C1B8F3640D";
 constexpr const char* kStk = "A0A1A2A3A4A5A6A7A8A9AAABACADAEAF";
-constexpr const char* kDtk = "B0B1B2B3B4B5B6B7B8B9BABBBCBDBEBF";
-constexpr const char* kDpk = "C0C1C2C3C4C5C6C7C8C9CACBCCCDCECF";
-constexpr const char* kDlk = "D0D1D2D3D4D5D6D7D8D9DADBDCDDDEDF";
+constexpr const char* kDivision = "0000000000000001";
 
 bool StartsWith(const std::string& text, const std::string& prefix)
 {
@@ -76,14 +75,27 @@ protected:
     {
         world.NewBlankCard("watchdata");
         world.Start();
+        // The purse keys come from the security module, diversified for this card.
+        SmSimulator machine({"--mode", "30"});
+        ASSERT_EQ(world.Get<int (*)(const char*, int, int, int)>("ConnectToHostByParm")(
+                      "127.0.0.1", machine.Port(), 1, 2),
+                  1);
+        const auto getKey = world.Get<int (*)(const char*, const char*, const char*, const char*,
+                                              char*)>("GetKeyFromSM");
+        ASSERT_EQ(getKey("2", "0001", kDivision, nullptr, dtk), 1);
+        ASSERT_EQ(getKey("2", "0002", kDivision, nullptr, dpk), 1);
+        ASSERT_EQ(getKey("2", "0003", kDivision, nullptr, dlk), 1);
+        world.Get<int (*)()>("CloseConnect")();
+        ASSERT_EQ(std::strlen(dtk), 32u);
+
         ASSERT_EQ(world.InsertMKey(kWatchdataKey, kMasterKey), 1)
             << ::testing::PrintToString(world.Messages());
         ASSERT_EQ(world.CreateDF(2, nullptr, "DF01", "D15600000501", 0x0400), 1);
         ASSERT_EQ(world.CreateEF(nullptr, "0000", "KEY", "0008"), 1);
         ASSERT_EQ(world.LoadKey(16, "STK", "01", 1, 0, kStk, 1, nullptr), 1);
-        ASSERT_EQ(world.LoadKey(16, "DTK", "01", 1, 0, kDtk, 1, nullptr), 1);
-        ASSERT_EQ(world.LoadKey(16, "DPK", "01", 1, 0, kDpk, 1, nullptr), 1);
-        ASSERT_EQ(world.LoadKey(16, "DLK", "01", 1, 0, kDlk, 1, nullptr), 1);
+        ASSERT_EQ(world.LoadKey(16, "DTK", "01", 1, 0, dtk, 1, nullptr), 1);
+        ASSERT_EQ(world.LoadKey(16, "DPK", "01", 1, 0, dpk, 1, nullptr), 1);
+        ASSERT_EQ(world.LoadKey(16, "DLK", "01", 1, 0, dlk, 1, nullptr), 1);
         ASSERT_EQ(world.LoadKey(3, "PIN", "00", 0, 3, "123456", 1, nullptr), 1);
         ASSERT_EQ(world.CreateEF(nullptr, "0015", "BIN", "0020"), 1);
         ASSERT_EQ(world.CreateEF(nullptr, "0016", "LIN", "0308", 0, nullptr, 0xF1), 1);
@@ -109,6 +121,9 @@ protected:
     }
 
     SimulatedIssuance world;
+    char dtk[40] = {};
+    char dpk[40] = {};
+    char dlk[40] = {};
 };
 
 TEST_F(WatchdataIssuanceTest, TheCardHoldsTheApplication)
@@ -126,8 +141,8 @@ TEST_F(WatchdataIssuanceTest, TheCardHoldsTheApplication)
     };
     // The session key under 01 is kept under 00 as well.
     for (const Expected& key : {Expected{"STK", "00", kStk}, Expected{"STK", "01", kStk},
-                                Expected{"DTK", "01", kDtk}, Expected{"DPK", "01", kDpk},
-                                Expected{"DLK", "01", kDlk}, Expected{"PIN", "00", "123456"}}) {
+                                Expected{"DTK", "01", dtk}, Expected{"DPK", "01", dpk},
+                                Expected{"DLK", "01", dlk}, Expected{"PIN", "00", "123456"}}) {
         const nlohmann::json* found = KeyIn(*keys, key.type, key.id);
         ASSERT_NE(found, nullptr) << key.type << " " << key.id;
         EXPECT_EQ(found->value("value", ""), key.value) << key.type << " " << key.id;
