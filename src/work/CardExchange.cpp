@@ -80,6 +80,7 @@ std::string CardWork::CretKeyCommand(std::uint8_t p1, const std::uint8_t* sessio
     std::uint8_t macInput[5 + 24] = {0x84, 0xC6, p1, 0x00, 0x1C};
     std::uint8_t* cryptogram = macInput + 5;
     reader->SingleDES(1, session, 17, plain, cryptogram);
+    std::memset(plain, 0, 17);  // the key in clear is needed no longer
     std::uint8_t mac[8] = {};
     reader->SingleMAC(session, kZeroVector, sizeof macInput, macInput, mac);
 

@@ -153,7 +153,10 @@ Outcome CardWork::MakeFile(const char* path, const char* fileId, const char* fil
     char identifier[5] = {};
     std::memcpy(identifier, keyFile ? (type == kCardTecsun ? "0001" : "0000") : fileId, 4);
     char size[7] = {};
-    const bool records = IsType(fileType, "CYC") || IsType(fileType, "LIN");
+    // TECSUN cards take record sizes length first. A directory-records file
+    // is a linear file on that family, so its size is turned round as well.
+    const bool records =
+        IsType(fileType, "CYC") || IsType(fileType, "LIN") || IsType(fileType, "DIR");
     if (type == kCardTecsun && records)
         std::snprintf(size, sizeof size, "%.2s%.2s", fileSize + 2, fileSize);
     else

@@ -128,6 +128,7 @@ TEST(CretIssuanceTest, ProtectedKeysAndFilesOpenedByTheirKeys)
               1);
     EXPECT_EQ(world.CreateEF(nullptr, "001A", "DIR", "0210", 0, nullptr, 0, 0, rights.c_str()), 1);
     ASSERT_EQ(world.CreateED(), 1);
+    ASSERT_EQ(world.CreateDF(12, nullptr, "DF01", "D15600000501", 0), 1);  // nothing to send
     EXPECT_TRUE(world.Messages().empty()) << ::testing::PrintToString(world.Messages());
 
     // A type this family does not know ends with the operation's message (after
@@ -147,6 +148,8 @@ TEST(CretIssuanceTest, ProtectedKeysAndFilesOpenedByTheirKeys)
     ASSERT_NE(df, nullptr);
     ExpectFiles(*df, {{"0015", "binary"}, {"0016", "linear"}, {"0018", "cyclic"},
                       {"0019", "variable"}, {"001A", "directory"}});
+    EXPECT_EQ(FileIn(*df, "0015")->value("sfi", ""), "15");
+    EXPECT_EQ(FileIn(*df, "0015")->value("update", ""), "F0");
     ASSERT_NE(FileIn(*df, "EF01"), nullptr);
     const std::string dump = df->dump();
     EXPECT_NE(dump.find(kDtk), std::string::npos);
@@ -187,9 +190,15 @@ TEST(TecsunIssuanceTest, KeyFileOneAndRecordSizesLengthFirst)
                      {"DLK", "01", kDlk}, {"PIN", "00", "123456"}});
     ExpectFiles(*df, {{"0015", "binary"}, {"0016", "linear"}, {"0018", "cyclic"},
                       {"0019", "variable"}, {"001A", "linear"}});
-    const nlohmann::json* linear = FileIn(*df, "0016");
-    EXPECT_EQ(linear->value("record_count", 0), 3);
-    EXPECT_EQ(linear->value("record_size", 0), 8);
+    // Record sizes reach the card length first, for directory records too.
+    for (const char* id : {"0016", "001A"}) {
+        const nlohmann::json* records = FileIn(*df, id);
+        EXPECT_EQ(records->value("record_count", 0), id[3] == '6' ? 3 : 2) << id;
+        EXPECT_EQ(records->value("record_size", 0), id[3] == '6' ? 8 : 16) << id;
+    }
+    // Access mode 1: read free, update under the second condition.
+    EXPECT_EQ(FileIn(*df, "0016")->value("read", ""), "F0");
+    EXPECT_EQ(FileIn(*df, "0016")->value("update", ""), "F2");
     ASSERT_NE(FileIn(*df, "EF01"), nullptr);
 }
 
