@@ -144,14 +144,25 @@ TEST_F(IssuingWireTest, CretMasterKeyIsReplacedUnderTheInitialKeyAndTheChallenge
                {"9000 A1B2C3D4", "9000", "9000 0102030405060708", "9000", "9000"});
     char masterKey[64] = {};
     std::strcpy(masterKey, kKey);
-    LoadKey(16, "EXK", "00", kKey, 0, masterKey);
+    EXPECT_EQ(LoadKey(16, "EXK", "00", kKey, 0, masterKey), 1);
     const Strings sent = host.Sent();
-    ASSERT_GE(sent.size(), 3u);
+    ASSERT_EQ(sent.size(), 5u);
     EXPECT_EQ(sent[0], "80CC000004");
     EXPECT_EQ(sent[1], CretKeyApdu("00", kBlankCardKey, kKey, "A1B2C3D4"));
     EXPECT_EQ(sent[2], "0084000008");
     // The driver finds the protecting key and the challenge side by side.
     EXPECT_EQ(std::string(masterKey), std::string(kKey) + "0102030405060708");
+    // The master key is installed under 3DES_K(challenge): the key's
+    // attributes (identifier 1F, EXK, version 1, 8 tries) and the key, padded.
+    const Bytes transport = OpenSslDes::TripleDes(FromHex(kKey), FromHex("0102030405060708"));
+    const Bytes encrypted = OpenSslDes::Des(
+        transport, OpenSslDes::Pad(FromHex(std::string("1F30F0F0020188") + kKey)));
+    const Bytes header = FromHex("84D401001C");
+    EXPECT_EQ(sent[3], ToHex(header) + ToHex(encrypted) +
+                           ToHex(OpenSslDes::DesMac(transport, Concat(header, encrypted))));
+    // Then the reset information with the placeholder serial.
+    EXPECT_EQ(sent[4], "80E02F010F2D01" "8C00312E318643111111111111");
+    EXPECT_TRUE(host.Messages().empty());
 }
 
 TEST_F(IssuingWireTest, CretPinOfApplicationLevelAsksNoChallenge)
