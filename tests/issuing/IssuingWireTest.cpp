@@ -328,6 +328,19 @@ TEST_F(IssuingWireTest, CretFileNeedsItsKeyInTheAccessRights)
     EXPECT_EQ(host.Messages().size(), 1u);
 }
 
+// A script that cannot be replayed fails the open, as a missing reader would.
+TEST(ScriptTransportTest, MalformedScriptsFailTheOpen)
+{
+    for (const char* script : {"", "# comment only\n", "3B6D00\n90\n", "3B6D00\n9000 ABC\n",
+                               "3B6D00\n9000 AB CD\n", "XYZ\n"}) {
+        ScriptedHost host;
+        EXPECT_EQ(host.OpenWithScript(script), 0) << script;
+        EXPECT_EQ(host.Messages(), Strings{"打开端口失败！"}) << script;
+    }
+    ScriptedHost host;
+    EXPECT_EQ(host.OpenWithScript("# answer to reset\n3B6D00\n\n6A82 0102\n"), 1);
+}
+
 // The issuing key needs no card.
 class IssuingKeyTest : public ::testing::Test {
 protected:

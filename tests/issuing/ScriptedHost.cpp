@@ -46,6 +46,13 @@ void ScriptedHost::Start(const std::string& atr, const std::vector<std::string>&
               1);
 }
 
+int ScriptedHost::OpenWithScript(const std::string& script)
+{
+    std::ofstream(dir_.File("user.script")) << script;
+    host_ = std::make_unique<HostLibrary>();
+    return host_->Get<int (*)()>("OpenPort")();
+}
+
 std::vector<std::string> ScriptedHost::Sent() const
 {
     std::vector<std::string> lines;

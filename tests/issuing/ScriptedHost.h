@@ -27,6 +27,8 @@ public:
     // Writes the script (the answer to reset, then one "SW [data]" line per
     // command), loads the library, opens the port and resets the card.
     void Start(const std::string& atr, const std::vector<std::string>& answers);
+    // Writes the script as given, loads the library and opens the port: the result.
+    int OpenWithScript(const std::string& script);
     // The APDUs received so far, as upper-case hex.
     std::vector<std::string> Sent() const;
     // The texts of the messages shown so far.
