@@ -133,7 +133,7 @@ private:
                                const std::uint8_t* payloadKey, const std::uint8_t* challenge);
 
     // Path selection and file creation without messages of their own
-    // (src/work/FileSystemOperations.cpp).
+    // (src/work/FileSystemOperations.cpp; ProtectCretFile in CretSteps.cpp).
     Outcome SelectComponents(const char* path);
     Outcome MakeDirectory(int kind, const char* path, const char* fileId, const char* dfName,
                           std::uint16_t size);
@@ -143,20 +143,24 @@ private:
     Outcome WriteResetFile(const char* info);
     Outcome ProtectCretFile(const char* fileId, const char* accessRights);
 
-    // Card initialisation and key loading (src/work/KeyOperations.cpp,
-    // family steps in src/work/KeyFamilySteps.cpp).
+    // Card initialisation and key loading (src/work/KeyOperations.cpp; the
+    // CRET steps in src/work/CretSteps.cpp).
     Outcome InitialiseCard(const char* masterKey);
     Outcome WriteKey(int keyLen, const char* keyType, const char* keyId, int keyParam1,
                      int keyParam2, const char* keyValue, int keyMode, char* masterKey);
     Outcome BuildAndSendKey(int keyLen, const char* keyType, const char* keyId, int keyParam1,
                             int keyParam2, const char* keyValue, int keyMode,
                             const char* masterKey);
+    Outcome PrepareCretKey(const char* keyType, int keyMode, char* masterKey);
+    Outcome WriteWatchdataSessionKeyUnderZero(int keyLen, const char* keyType, const char* keyId,
+                                              int keyParam1, int keyParam2,
+                                              const char* keyValue, int keyMode);
     Outcome ReplaceCretMasterKey(const char* masterKey);
     Outcome WriteCretChallenge(char* masterKey);
     Outcome LoadTecsunMasterKey(const char* masterKey);
 
-    // External authentication (src/work/AuthOperations.cpp, family steps in
-    // src/work/AuthFamilySteps.cpp). The steps return 1 when the card
+    // External authentication (src/work/AuthOperations.cpp; the CRET
+    // transport-key check in src/work/CretSteps.cpp). The steps return 1 when the card
     // accepted, 0 when it refused the cryptogram and -1 when the exchange
     // could not be completed; `failure` then holds the message to show.
     int ExternalAuthenticate(const std::uint8_t* key, Outcome& failure);

@@ -8,6 +8,8 @@
 #include "card/ICCard.h"
 #include "frame/CardWork.h"
 #include "reader/Reader.h"
+#include "work/HexField.h"
+#include "work/KeyTexts.h"
 #include "work/Outcome.h"
 
 namespace {
@@ -17,6 +19,27 @@ constexpr std::uint8_t kCretInitialKey[16] = {0x5C, 0x2E, 0x8A, 0x1F, 0x70, 0xB4
                                               0x52, 0xA0, 0xE7, 0xC1, 0xB8, 0xF3, 0x64, 0x0D};
 
 }  // namespace
+
+// Every CRET key but a PIN or a card-level key is installed under the
+// protection of the master key and a fresh card challenge; the master key
+// itself first replaces the card's transport key.
+Outcome CardWork::PrepareCretKey(const char* keyType, int keyMode, char* masterKey)
+{
+    const bool masterKeyWrite = std::strncmp(keyType, "EXK", 3) == 0 && keyMode == 0;
+    const bool protectedKey =
+        masterKeyWrite || (keyMode != 0 && std::strncmp(keyType, "PIN", 3) != 0);
+    if (!protectedKey)
+        return Outcome::Done();
+    if (!HexField::HasDigits(masterKey, 32))
+        return Outcome::Plain(kBadMasterKeyText);
+    if (Outcome ready = CheckPrimitives(); !ready.Ok())
+        return ready;
+    if (masterKeyWrite) {
+        if (Outcome replaced = ReplaceCretMasterKey(masterKey); !replaced.Ok())
+            return replaced;
+    }
+    return WriteCretChallenge(masterKey);
+}
 
 // 84 C6 01 00: the key proves itself with a command made under itself.
 int CardWork::TransportKeyCheck(const std::uint8_t* key, Outcome& failure)

@@ -9,10 +9,10 @@
 #include "reader/Reader.h"
 #include "work/HexField.h"
 #include "work/Outcome.h"
+#include "work/KeyTexts.h"
 
 namespace {
 
-constexpr const char* kBadMasterKey = "主控密钥必须为32位十六进制数！";
 constexpr int kLongestKey = 16;
 
 bool IsKeyType(const char* keyType, const char* code)
@@ -25,7 +25,7 @@ bool IsKeyType(const char* keyType, const char* code)
 Outcome CardWork::InitialiseCard(const char* masterKey)
 {
     if (!HexField::HasDigits(masterKey, 32))
-        return Outcome::Plain(kBadMasterKey);
+        return Outcome::Plain(kBadMasterKeyText);
     // Authentication and erasure prepare the card; whether the card counts
     // as initialised is decided by the initialisation command alone.
     Authenticate(masterKey, false);
@@ -93,29 +93,12 @@ Outcome CardWork::WriteKey(int keyLen, const char* keyType, const char* keyId, i
         return LoadTecsunMasterKey(masterKey);
 
     if (type == kCardCret) {
-        // Every key but a PIN or a card-level key is installed under the
-        // protection of the master key and a fresh card challenge.
-        const bool protectedKey = masterKeyWrite || (keyMode != 0 && !IsKeyType(keyType, "PIN"));
-        if (protectedKey) {
-            if (!HexField::HasDigits(masterKey, 32))
-                return Outcome::Plain(kBadMasterKey);
-            if (Outcome ready = CheckPrimitives(); !ready.Ok())
-                return ready;
-        }
-        if (masterKeyWrite) {
-            if (Outcome replaced = ReplaceCretMasterKey(masterKey); !replaced.Ok())
-                return replaced;
-        }
-        if (protectedKey) {
-            if (Outcome challenge = WriteCretChallenge(masterKey); !challenge.Ok())
-                return challenge;
-        }
+        if (Outcome prepared = PrepareCretKey(keyType, keyMode, masterKey); !prepared.Ok())
+            return prepared;
     }
-
-    // A Watchdata session key under another identifier is also kept as 00.
-    if (type == kCardWatchdata && IsKeyType(keyType, "STK") && std::strncmp(keyId, "00", 2) != 0) {
-        if (Outcome first = BuildAndSendKey(keyLen, keyType, "00", keyParam1, keyParam2, keyValue,
-                                            keyMode, masterKey);
+    if (type == kCardWatchdata && IsKeyType(keyType, "STK")) {
+        if (Outcome first = WriteWatchdataSessionKeyUnderZero(keyLen, keyType, keyId, keyParam1,
+                                                              keyParam2, keyValue, keyMode);
             !first.Ok())
             return first;
     }
@@ -140,12 +123,25 @@ int CardWork::LoadKey(int keyLen, const char* keyType, const char* keyId, int ke
         .Report();
 }
 
+// A Watchdata session key under another identifier is also kept as 00:
+// written there first, then under its own identifier.
+Outcome CardWork::WriteWatchdataSessionKeyUnderZero(int keyLen, const char* keyType,
+                                                    const char* keyId, int keyParam1,
+                                                    int keyParam2, const char* keyValue,
+                                                    int keyMode)
+{
+    if (std::strncmp(keyId, "00", 2) == 0)
+        return Outcome::Done();
+    return BuildAndSendKey(keyLen, keyType, "00", keyParam1, keyParam2, keyValue, keyMode,
+                           nullptr);
+}
+
 // TECSUN cards take their master key in one plain command, 80 D4 01 00 13,
 // three zero bytes and the 16 key bytes, whatever its mode.
 Outcome CardWork::LoadTecsunMasterKey(const char* masterKey)
 {
     if (!HexField::HasDigits(masterKey, 32))
-        return Outcome::Plain(kBadMasterKey);
+        return Outcome::Plain(kBadMasterKeyText);
     const std::string command = "0118" "80D4010013000000" + std::string(masterKey, 32);
     const int status = SendToCard(command.c_str());
     if (status != kStatusOk)
