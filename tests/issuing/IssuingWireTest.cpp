@@ -118,10 +118,7 @@ TEST_F(IssuingWireTest, SelectPathRefusesMalformedComponentsBeforeSending)
 TEST_F(IssuingWireTest, MingwahFinishingCommands)
 {
     host.Start(ScriptedHost::kMingwahAtr, {});
-    const int finishedMf = CreateDF(10, nullptr, "3F00", "", 0);
-    if (finishedMf == 0 && host.Messages() == Strings{"创建目录失败!"})
-        GTEST_SKIP() << "waits for the Mingwah card driver (MWICCard over libciccard)";
-    EXPECT_EQ(finishedMf, 1);
+    EXPECT_EQ(CreateDF(10, nullptr, "3F00", "", 0), 1);
     EXPECT_EQ(CreateDF(11, nullptr, "DF01", "", 0), 1);
     EXPECT_EQ(host.Sent(), (Strings{"00A40000023F00", "80E00001023F00", "00A4000002DF01",
                                     "80E0010102DF01"}));
@@ -296,11 +293,10 @@ TEST_F(IssuingWireTest, MingwahMasterKeyWritesNoResetFile)
     host.Start(ScriptedHost::kMingwahAtr, {});
     char masterKey[64] = {};
     std::strcpy(masterKey, kKey);
-    const int loaded = LoadKey(16, "EXK", "00", kKey, 0, masterKey);
-    if (loaded == 0 && host.Messages() == Strings{"没有取得装载密钥函数命令串！"})
-        GTEST_SKIP() << "waits for the Mingwah card driver (MWICCard over libciccard)";
-    EXPECT_EQ(loaded, 1);
-    EXPECT_EQ(host.Sent().size(), 1u);
+    EXPECT_EQ(LoadKey(16, "EXK", "00", kKey, 0, masterKey), 1);
+    const Strings sent = host.Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(StartsWith(sent[0], "80D40100"));
 }
 
 TEST_F(IssuingWireTest, ShortTextsAreRefusedBeforeAnythingIsSent)
