@@ -384,6 +384,9 @@ Response InstallKey(CardSession& session, const Apdu& apdu)
     // B (7 bytes): identifier, type, usage, change, next state, version,
     // counter; then the key of 8 (in 16 bytes) or 16 (in 24 bytes) bytes.
     const Bytes plain = crypto::Des::Decrypt(transient, cryptogram);
+    if (plain.size() != blockLength) {
+        return Response::Status(sw::kWrongData);
+    }
     const std::size_t keyLength = blockLength == 16 ? 8 : 16;
     const std::uint8_t id = plain[0];
     const std::uint8_t counter = plain[6];

@@ -75,7 +75,9 @@ Response ExternalAuthenticate(CardSession& session, const Apdu& apdu)
             return Response::Status(0x6300);
         }
         const std::uint16_t status = key->SpendTry();
-        session.MarkChanged();
+        if (key->maxTries != 0) {
+            session.MarkChanged();
+        }
         return Response::Status(status);
     }
     if (key && key->RestoreTries()) {
