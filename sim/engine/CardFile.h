@@ -67,6 +67,11 @@ public:
     // files may be created in it at any security state.
     bool underConstruction = false;
 
+    // Attribute bytes of the card's operating system that the engine keeps
+    // without acting on them (CRET: a directory's b1 to b5; an elementary
+    // file's key identifier, fourth access byte and user-key flag).
+    Bytes attributes;
+
     // Space in bytes: what a directory reserves for the files created in it
     // (0: not accounted), what an elementary file takes of its directory's.
     std::size_t space = 0;

@@ -149,6 +149,9 @@ json KeyToJson(const CardKey& key, bool maskKeys)
 json FileToJson(const CardFile& file, bool maskKeys)
 {
     json node{{"id", Hex16(file.Id())}, {"kind", std::string(CardFile::KindName(file.Kind()))}};
+    if (!file.attributes.empty()) {
+        node["attributes"] = Hex(file.attributes);
+    }
     if (file.IsDirectory()) {
         if (!file.dfName.empty()) {
             node["name"] = Hex(file.dfName);
@@ -272,6 +275,12 @@ std::unique_ptr<CardFile> FileFromJson(const json& node, const std::string& pare
         in.Fail("unknown kind \"" + kindName + "\"");
     }
     auto file = std::make_unique<CardFile>(*kind, id);
+    if (in.Has("attributes")) {
+        file->attributes = in.HexBytes("attributes");
+        if (file->attributes.size() > 16) {
+            in.Fail("at most 16 attribute bytes");
+        }
+    }
     if (file->IsDirectory()) {
         if (in.Has("name")) {
             file->dfName = in.HexBytes("name");

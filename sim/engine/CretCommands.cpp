@@ -176,6 +176,7 @@ Response CreateDirectory(CardSession& session, std::uint16_t id, const Bytes& da
                                          id);
     df->space = size;
     df->dfName = *name;
+    df->attributes.assign(data.begin() + 4, data.begin() + 9);
     // Creating and erasing depend on the issuer state alone.
     df->createAccess = AccessCondition(AccessCondition::kFree);
     df->eraseAccess = AccessCondition(AccessCondition::kFree);
@@ -248,6 +249,7 @@ std::unique_ptr<CardFile> NewElementaryFile(std::uint16_t id, const Bytes& data)
     file->readAccess = AccessCondition(data[3]);
     file->updateAccess = AccessCondition(data[4]);
     file->sfi = data[7];
+    file->attributes = {data[5], data[6], data[8]};
     return file;
 }
 

@@ -170,6 +170,12 @@ TEST(CretIssuingTest, IssuerStateTransportKeyAndProtectedKeys)
         {"80E000160B080010F0F0010000000010", 0x9000},
         {"80E000170B080010F0F0010000000010", 0x6A84},
     });
+    // The operating system's own attribute bytes are kept: DF01's b1 to b5,
+    // the linear file's key identifier, fourth access byte and user-key flag.
+    const sim::CardFile* df = card.card.Image().mf->Child(0xDF01);
+    ASSERT_NE(df, nullptr);
+    EXPECT_EQ(HexText::FromBytes(df->attributes), "FFFF8206FF");
+    EXPECT_EQ(HexText::FromBytes(df->Child(0x0016)->attributes), "010000");
     card.PowerCycle();
     EXPECT_EQ(HexText::FromBytes(card.card.Image().atr), "3B6D00008C00312E318643000000000003");
     card.Run({{"800E000000", 0x6982}});
