@@ -59,6 +59,27 @@ TEST_P(InsertMasterKeyTest, MakesTheMfItsKeyFileAndTheNewMasterKey)
     EXPECT_NE(reset->dump().find("150001234567"), std::string::npos) << reset->dump();
 }
 
+// Once the card has its master key, a wrong old master key is refused at
+// the initialisation, with the card's status word, and nothing changes.
+TEST_P(InsertMasterKeyTest, AWrongOldMasterKeyChangesNothing)
+{
+    const BlankCard& blank = GetParam();
+    SimulatedIssuance world;
+    world.NewBlankCard(blank.family, blank.initialKey);
+    world.Start();
+    ASSERT_EQ(world.InsertMKey(blank.oldKey, kMasterKey), 1)
+        << ::testing::PrintToString(world.Messages());
+    ASSERT_EQ(world.CreateDF(10, nullptr, "3F00", "", 0), 1);  // the MF finished
+    ASSERT_EQ(world.Reset(), 1);
+    world.ClearMessages();
+    const nlohmann::json before = world.ImageWithoutTries();
+    EXPECT_EQ(world.InsertMKey(kOldKey, kOldKey), 0);
+    const Strings messages = world.Messages();
+    ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(messages);
+    EXPECT_TRUE(StartsWith(messages[0], "清卡出错!错误编号为：0x")) << messages[0];
+    EXPECT_EQ(world.ImageWithoutTries(), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Families, InsertMasterKeyTest,
     ::testing::Values(BlankCard{"watchdata", "", kOldKey, "00"},
@@ -163,12 +184,6 @@ TEST_F(WatchdataIssuanceTest, TheCardHoldsTheApplication)
     EXPECT_EQ(FileIn(*df, "0016")->value("update", ""), "F1");
     EXPECT_EQ(FileIn(*df, "0016")->value("record_count", 0), 3);
     EXPECT_EQ(FileIn(*df, "0016")->value("record_size", 0), 8);
-}
-
-TEST_F(WatchdataIssuanceTest, InsertMKeyWithAWrongOldMasterKeyChangesNothing)
-{
-    ExpectRefusedWithoutChange([&] { return world.InsertMKey(kOldKey, kOldKey); },
-                               "清卡出错!错误编号为：0x");
 }
 
 TEST_F(WatchdataIssuanceTest, KeyWriteWithoutTheMasterKeysStateChangesNothing)
