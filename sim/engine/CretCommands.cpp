@@ -259,8 +259,10 @@ Response CreatePin(CardSession& session, CardFile& parent, const Bytes& data)
 {
     const std::size_t length = data[1];
     const Bytes block(data.begin() + 2, data.begin() + 10);
+    // The error counter carries the limit in its high nibble and the tries
+    // left in its low one, as the key attributes do.
     const std::uint8_t counter = data[10];
-    if (length < 1 || length > 6 || counter > 0x0F || data[11] > 0x0F ||
+    if (length < 1 || length > 6 || (counter & 0x0F) > (counter >> 4) || data[11] > 0x0F ||
         !std::all_of(block.begin() + std::ptrdiff_t(length), block.end(),
                      [](std::uint8_t byte) { return byte == 0xFF; })) {
         return Response::Status(sw::kWrongData);
@@ -278,8 +280,8 @@ Response CreatePin(CardSession& session, CardFile& parent, const Bytes& data)
     pin.usage = AccessCondition(AccessCondition::kFree);
     pin.change = AccessCondition(AccessCondition::kFree);
     pin.nextState = data[11];
-    pin.maxTries = counter;
-    pin.triesLeft = counter;
+    pin.maxTries = counter >> 4;
+    pin.triesLeft = counter & 0x0F;
     pin.value.assign(block.begin(), block.begin() + std::ptrdiff_t(length));
     keys->keys.push_back(std::move(pin));
     session.MarkChanged();

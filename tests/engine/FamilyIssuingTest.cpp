@@ -155,8 +155,9 @@ TEST(CretIssuingTest, IssuerStateTransportKeyAndProtectedKeys)
     card.Run({{noChallenge.c_str(), 0x6984}});
     EXPECT_EQ(card.AuthenticateWithChallenge(0x9F, master).sw, 0x9000);  // key 1F of the MF
     card.Run({
-        {"80E02F020C3A03123456FFFFFFFFFF0306", 0x9000},  // PIN of 3 tries, state 6
-        {"80E02F020C3A03123456FFFFFFFFFF0306", 0x6A89},
+        {"80E02F020C3A03123456FFFFFFFFFF3306", 0x9000},  // PIN of 3 tries, state 6
+        {"80E02F020C3A03123456FFFFFFFFFF3306", 0x6A89},
+        {"80E02F020C3A03123456FFFFFFFFFF3406", 0x6A80},  // more tries left than the limit
         {"80E02F030C3A03123456FF00FFFFFF0306", 0x6A80},  // not padded with FF
         {"0020000503123457", 0x63C2},                     // whatever P2 says
         {"0020000003123456", 0x9000},

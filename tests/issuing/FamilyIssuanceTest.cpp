@@ -113,7 +113,7 @@ TEST(CretIssuanceTest, ProtectedKeysAndFilesOpenedByTheirKeys)
     std::strcpy(masterKey, kMasterKey);
     ASSERT_EQ(world.LoadKey(16, "STK", "01", 1, 3, kStk, 1, masterKey), 1);
     std::strcpy(masterKey, kMasterKey);
-    ASSERT_EQ(world.LoadKey(3, "PIN", "00", 0, 0, "123456", 1, masterKey), 1);
+    ASSERT_EQ(world.LoadKey(3, "PIN", "00", 0, 3, "123456", 1, masterKey), 1);  // 3 tries
     EXPECT_STREQ(masterKey, kMasterKey);  // no challenge for a PIN
 
     // A file protected by application key 01, then one naming no key (FF).
