@@ -92,7 +92,7 @@ const std::vector<ExportTable::Export>& ExportTable::All()
         CALL(InitCard, "s", int (*)(S), a.Text(0)),
         CALL(InsertMKey, "xx", int (*)(const unsigned char*, const unsigned char*), a.Bytes(0),
              a.Bytes(1)),
-        CALL(LoadKey, "isiiisim", int (*)(int, S, S, int, int, S, int, O), a.Int(0), a.Text(1),
+        CALL(LoadKey, "issiisim", int (*)(int, S, S, int, int, S, int, O), a.Int(0), a.Text(1),
              a.Text(2), a.Int(3), a.Int(4), a.Text(5), a.Int(6), a.Out(7)),
         CALL(OpenPort, "", int (*)()),
         CALL(PSAM_External_Auth, "sssssss", int (*)(S, S, S, S, S, S, S), a.Text(0), a.Text(1),
