@@ -11,6 +11,8 @@ ScriptedHost::ScriptedHost()
     Set("SICARD_TRANSPORT_COM1", "script");
     Set("SICARD_SCRIPT_COM1_USER", dir_.File("user.script"));
     Set("SICARD_SCRIPT_COM1_USER_SENT", std::nullopt);
+    Set("SICARD_SCRIPT_COM1_PSAM", dir_.File("psam.script"));
+    Set("SICARD_SCRIPT_COM1_PSAM_SENT", std::nullopt);
     Set("SICARD_MESSAGE_LOG", std::nullopt);
     Set("SICARD_READER_FAULT", std::nullopt);
     if (std::getenv("SICARD_DRIVER_PATH") == nullptr)
@@ -30,15 +32,30 @@ void ScriptedHost::Set(const std::string& name, const std::optional<std::string>
     env_.push_back(std::make_unique<ScopedEnv>(name, value));
 }
 
-void ScriptedHost::Start(const std::string& atr, const std::vector<std::string>& answers)
+void ScriptedHost::WriteScript(const std::string& file, const std::string& atr,
+                               const std::vector<std::string>& answers)
 {
-    std::ofstream script(dir_.File("user.script"));
+    std::ofstream script(file);
     script << "# answer to reset, then one answer per command\n" << atr << "\n";
     for (const std::string& answer : answers)
         script << answer << "\n";
-    script.close();
+}
+
+void ScriptedHost::SetPsam(const std::vector<std::string>& answers)
+{
+    WriteScript(dir_.File("psam.script"), kPsamAtr, answers);
+}
+
+void ScriptedHost::Open(const std::string& atr, const std::vector<std::string>& answers)
+{
+    WriteScript(dir_.File("user.script"), atr, answers);
     host_ = std::make_unique<HostLibrary>();
     ASSERT_EQ(host_->Get<int (*)()>("OpenPort")(), 1);
+}
+
+void ScriptedHost::Start(const std::string& atr, const std::vector<std::string>& answers)
+{
+    Open(atr, answers);
     unsigned char atrLength = 0;
     unsigned char atrBytes[64] = {};
     ASSERT_EQ(host_->Get<int (*)(unsigned char*, unsigned char*)>("ReaderReset")(&atrLength,
@@ -53,13 +70,20 @@ int ScriptedHost::OpenWithScript(const std::string& script)
     return host_->Get<int (*)()>("OpenPort")();
 }
 
-std::vector<std::string> ScriptedHost::Sent() const
+std::vector<std::string> ScriptedHost::Lines(const std::string& file)
 {
     std::vector<std::string> lines;
-    std::ifstream in(dir_.File("user.script.sent"));
+    std::ifstream in(file);
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
+}
+
+std::vector<std::string> ScriptedHost::Sent() const { return Lines(dir_.File("user.script.sent")); }
+
+std::vector<std::string> ScriptedHost::SentToPsam() const
+{
+    return Lines(dir_.File("psam.script.sent"));
 }
 
 std::vector<std::string> ScriptedHost::Messages() const
