@@ -5,6 +5,7 @@
 
 #include "CardImageJson.h"
 #include "CretCommands.h"
+#include "ElementaryFiles.h"
 
 namespace sim {
 
@@ -93,13 +94,70 @@ std::unique_ptr<CardFile> SampleLayout()
     return mf;
 }
 
-std::unique_ptr<CardFile> PsamLayout(const Bytes& terminal)
+std::unique_ptr<CardFile> PsamLayout(const Bytes& terminal, const std::vector<CardKey>& keys)
 {
     auto mf = Directory(FileKind::Mf, 0x3F00, kMfName);
     mf->Add(KeyFile(8));
     mf->Add(BinaryFile(0x0016, terminal, 0xF0, AccessCondition::kNever));
     CardFile& df = mf->Add(Directory(FileKind::Df, 0xDF01, kPsamApplication));
-    df.Add(KeyFile(32));
+    std::vector<CardKey> masters;
+    for (const CardKey& given : keys) {
+        if (given.type == KeyType::Pin || given.value.size() != 16) {
+            throw ImageError("a PSAM key is a 16-byte key, not a PIN");
+        }
+        CardKey key;
+        key.type = given.type;
+        key.id = given.id;
+        key.usage = AccessCondition(AccessCondition::kFree);
+        key.change = AccessCondition(AccessCondition::kNever);
+        key.maxTries = 0;
+        key.triesLeft = 0;
+        key.value = given.value;
+        masters.push_back(std::move(key));
+    }
+    if (masters.size() > 32) {
+        throw ImageError("the PSAM holds at most 32 keys");
+    }
+    df.Add(KeyFile(32, std::move(masters)));
+    // The terminal transaction serial, counted by the purchase MACs.
+    df.Add(BinaryFile(0x0017, Bytes(4, 0x00), 0xF0, AccessCondition::kNever));
+    return mf;
+}
+
+// An issued purse application DF01: its keys (identifier 01, free to use,
+// replaced after an authentication), PIN 00, the purse EF01 and the basic
+// data file 0015.
+std::unique_ptr<CardFile> PurseLayout(const NewCardOptions& options)
+{
+    auto mf = Directory(FileKind::Mf, 0x3F00, kMfName);
+    mf->Add(KeyFile(8));
+    CardFile& df = mf->Add(Directory(FileKind::Df, 0xDF01, kSampleApplication));
+    std::vector<CardKey> keys;
+    for (const CardKey& given : options.applicationKeys) {
+        if (given.type == KeyType::Pin || given.value.size() != 16) {
+            throw ImageError("an application key is a 16-byte key; give the PIN on its own");
+        }
+        CardKey key;
+        key.type = given.type;
+        key.id = 0x01;
+        key.usage = AccessCondition(AccessCondition::kFree);
+        key.change = AccessCondition(kAfterAuthentication);
+        key.nextState = 2;
+        key.value = given.value;
+        keys.push_back(std::move(key));
+    }
+    const Bytes pin = options.pin.empty() ? Bytes{0x12, 0x34, 0x56} : options.pin;
+    if (pin.size() > 6) {
+        throw ImageError("a PIN has 1 to 6 bytes");
+    }
+    keys.push_back(Pin(0x00, pin, 1));
+    df.Add(KeyFile(16, std::move(keys)));
+    auto purse = ElementaryFiles::Purse(0xEF01);
+    for (std::size_t i = 0; i < 4; ++i) {
+        purse->data[i] = std::uint8_t(options.balance >> (8 * (3 - i)));
+    }
+    df.Add(std::move(purse));
+    df.Add(BinaryFile(0x0015, Bytes(30, 0x00), 0xF0, 0xF1));
     return mf;
 }
 
@@ -190,6 +248,9 @@ CardImage CardFactory::Create(const NewCardOptions& options)
         if (!options.terminal.empty()) {
             throw ImageError("a memory card has no terminal number");
         }
+        if (!options.psamKeys.empty() || !options.applicationKeys.empty() || !options.pin.empty()) {
+            throw ImageError("a memory card has no keys or PIN");
+        }
         MakeMemoryCard(options, image);
         return image;
     case CardFamily::Psam:
@@ -202,14 +263,24 @@ CardImage CardFactory::Create(const NewCardOptions& options)
         if (!options.terminal.empty() && options.terminal.size() != 6) {
             throw ImageError("the terminal number has 6 bytes (12 hex digits)");
         }
-        image.mf = PsamLayout(options.terminal.empty() ? kDefaultTerminal : options.terminal);
+        if (!options.applicationKeys.empty() || !options.pin.empty()) {
+            throw ImageError("application keys and PINs belong to user cards");
+        }
+        image.mf = PsamLayout(options.terminal.empty() ? kDefaultTerminal : options.terminal,
+                              options.psamKeys);
         return image;
     default:
         break;
     }
-    if (!options.terminal.empty() || memoryOptions) {
-        throw ImageError("terminal numbers, memory contents and security codes belong to PSAMs "
-                         "and memory cards, not to " + std::string(familyName) + " cards");
+    if (!options.terminal.empty() || memoryOptions || !options.psamKeys.empty()) {
+        throw ImageError("terminal numbers, PSAM keys, memory contents and security codes "
+                         "belong to PSAMs and memory cards, not to " + std::string(familyName) +
+                         " cards");
+    }
+    const bool purseOptions =
+        !options.applicationKeys.empty() || !options.pin.empty() || options.balance != 0;
+    if (purseOptions && options.layout != "purse") {
+        throw ImageError("application keys, a PIN and a balance need the purse layout");
     }
     if (!options.initialKey.empty() && options.initialKey.size() != 16) {
         throw ImageError("an initial key has 16 bytes (32 hex digits)");
@@ -229,7 +300,11 @@ CardImage CardFactory::Create(const NewCardOptions& options)
         image.mf = SampleLayout();
         return image;
     }
-    throw ImageError("unknown layout \"" + options.layout + "\" (blank, mf or sample)");
+    if (options.layout == "purse") {
+        image.mf = PurseLayout(options);
+        return image;
+    }
+    throw ImageError("unknown layout \"" + options.layout + "\" (blank, mf, sample or purse)");
 }
 
 }  // namespace sim

@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Apdu.h"
 #include "CardImage.h"
+#include "CardKey.h"
 
 namespace sim {
 
@@ -21,13 +23,23 @@ struct NewCardOptions {
     std::size_t memorySize = MemoryArea::kDefaultSize;
     Bytes code;                     // memory card: security code, 2 bytes
     Bytes initialKey;               // user cards: the blank card's key (16 bytes)
+    // PSAM: the master keys of its application DF01 (type, identifier =
+    // key index, value; the other attributes are set here).
+    std::vector<CardKey> psamKeys;
+    // User cards, layout "purse": the application's keys (type and 16-byte
+    // value; each gets identifier 01), its PIN (default 123456) and the
+    // purse's opening balance.
+    std::vector<CardKey> applicationKeys;
+    Bytes pin;
+    std::uint32_t balance = 0;
 };
 
 // Builds factory-fresh card images: a user card before issuing ("blank":
 // no file system, except on Watchdata cards, whose MF exists from the
-// factory), a bare MF ("mf") or a small issued layout for trying things
-// out ("sample", described in the documentation); a PSAM with its terminal
-// number and application directory; a memory card.
+// factory), a bare MF ("mf"), a small issued layout for trying things
+// out ("sample") or an issued purse application ("purse"), both described
+// in the documentation; a PSAM with its terminal number, transaction
+// serial, application directory and keys; a memory card.
 //
 // User cards carry the initial key their family's cards come with: the
 // fixed Watchdata key, the CRET and TECSUN blank-card key; a Mingwah card

@@ -66,6 +66,9 @@ public:
     // Under construction (Mingwah cards until the finishing command):
     // files may be created in it at any security state.
     bool underConstruction = false;
+    // Blocked by APPLICATION BLOCK: the directory and everything below it
+    // answer 6A81 to every command but SELECT.
+    bool blocked = false;
 
     // Attribute bytes of the card's operating system that the engine keeps
     // without acting on them (CRET: a directory's b1 to b5; an elementary

@@ -164,6 +164,9 @@ json FileToJson(const CardFile& file, bool maskKeys)
         if (file.underConstruction) {
             node["under_construction"] = true;
         }
+        if (file.blocked) {
+            node["blocked"] = true;
+        }
         json children = json::array();
         for (const auto& child : file.Children()) {
             children.push_back(FileToJson(*child, maskKeys));
@@ -297,6 +300,13 @@ std::unique_ptr<CardFile> FileFromJson(const json& node, const std::string& pare
                 in.Fail("\"under_construction\" must be true or false");
             }
             file->underConstruction = building.get<bool>();
+        }
+        if (in.Has("blocked")) {
+            const json& blocked = in.At("blocked");
+            if (!blocked.is_boolean()) {
+                in.Fail("\"blocked\" must be true or false");
+            }
+            file->blocked = blocked.get<bool>();
         }
         const json& children = in.At("files");
         if (!children.is_array()) {

@@ -11,12 +11,15 @@ void CardSession::Reset()
     codePresented_ = false;
     erased_ = false;
     issuer_ = false;
+    purse_.Clear();
+    psam_.Clear();
 }
 
 void CardSession::SelectDf(CardFile* df)
 {
     if (df != currentDf_) {
         securityState_ = 0;
+        purse_.Clear();
     }
     currentDf_ = df;
     currentEf_ = nullptr;

@@ -5,6 +5,8 @@
 #include "AccessCondition.h"
 #include "Apdu.h"
 #include "CardImage.h"
+#include "PsamState.h"
+#include "PurseTransaction.h"
 
 namespace sim {
 
@@ -22,8 +24,8 @@ public:
 
     CardFile* CurrentDf() const { return currentDf_; }
     CardFile* CurrentEf() const { return currentEf_; }
-    // Selecting another directory clears the security state; selecting a
-    // file keeps the directory and its state.
+    // Selecting another directory clears the security state and ends a
+    // purse transaction; selecting a file keeps the directory and its state.
     void SelectDf(CardFile* df);
     void SelectEf(CardFile* ef);
 
@@ -47,6 +49,11 @@ public:
     bool CodePresented() const { return codePresented_; }
     void SetCodePresented(bool presented) { codePresented_ = presented; }
 
+    // The purse transaction under way (user cards) and the PSAM's working
+    // state; both start afresh at reset.
+    PurseTransaction& Purse() { return purse_; }
+    PsamState& Psam() { return psam_; }
+
     // Commands that change non-volatile data mark it; the owner takes the mark.
     void MarkChanged() { changed_ = true; }
     bool TakeChanged()
@@ -66,6 +73,8 @@ private:
     bool erased_ = false;
     bool issuer_ = false;
     bool changed_ = false;
+    PurseTransaction purse_;
+    PsamState psam_;
 };
 
 }  // namespace sim

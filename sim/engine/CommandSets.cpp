@@ -2,12 +2,16 @@
 
 #include <map>
 
+#include "ApplicationBlock.h"
 #include "CardErase.h"
 #include "CretCommands.h"
 #include "ExternalAuthentication.h"
 #include "FileCommands.h"
 #include "MemoryCardCommands.h"
 #include "MingwahCommands.h"
+#include "PinCommands.h"
+#include "PsamCommands.h"
+#include "PurseCommands.h"
 #include "SecurityCommands.h"
 #include "TecsunCommands.h"
 #include "WatchdataCommands.h"
@@ -27,12 +31,16 @@ CommandTable IsoCardCommands()
 }
 
 // User cards add external authentication, the initialisation after an
-// erase, and their operating system's issuing commands.
+// erase, the PIN, application-block and purse commands, and their
+// operating system's issuing commands.
 CommandTable UserCardCommands(CardFamily family)
 {
     CommandTable table = IsoCardCommands();
     ExternalAuthentication::AddTo(table);
     CardErase::AddTo(table);
+    PinCommands::AddTo(table);
+    ApplicationBlock::AddTo(table);
+    PurseCommands::AddTo(table);
     switch (family) {
     case CardFamily::Watchdata:
         WatchdataCommands::AddTo(table);
@@ -64,7 +72,9 @@ CommandTable Build(CardFamily family)
         return table;
     }
     if (family == CardFamily::Psam) {
-        return IsoCardCommands();
+        CommandTable table = IsoCardCommands();
+        PsamCommands::AddTo(table);
+        return table;
     }
     return UserCardCommands(family);
 }

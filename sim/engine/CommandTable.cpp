@@ -10,6 +10,11 @@ void CommandTable::Add(std::uint8_t cla, std::uint8_t ins, CommandHandler handle
 
 Response CommandTable::Dispatch(CardSession& session, const Apdu& apdu) const
 {
+    if (guard_) {
+        if (const std::uint16_t status = guard_(session, apdu); status != sw::kOk) {
+            return Response::Status(status);
+        }
+    }
     if (auto found = handlers_.find({apdu.cla, apdu.ins}); found != handlers_.end()) {
         return found->second(session, apdu);
     }

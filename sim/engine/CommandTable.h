@@ -14,6 +14,9 @@
 namespace sim {
 
 using CommandHandler = std::function<Response(CardSession&, const Apdu&)>;
+// Runs before every command; a status word other than 9000 refuses the
+// command with it (a blocked application, for instance).
+using CommandGuard = std::function<std::uint16_t(CardSession&, const Apdu&)>;
 
 // The commands one kind of card accepts, by class and instruction. A card
 // family starts from the shared sets and adds or replaces handlers, so each
@@ -26,6 +29,7 @@ public:
     void AddClass(std::uint8_t cla) { classes_.insert(cla); }
     // Adds a handler, replacing any earlier one for the same command.
     void Add(std::uint8_t cla, std::uint8_t ins, CommandHandler handler);
+    void SetGuard(CommandGuard guard) { guard_ = std::move(guard); }
 
     // Runs the command's handler. An instruction the card has under another
     // class only, or an unknown class, gets 6E00; an unknown instruction of
@@ -35,6 +39,7 @@ public:
 private:
     std::set<std::uint8_t> classes_;
     std::map<std::pair<std::uint8_t, std::uint8_t>, CommandHandler> handlers_;
+    CommandGuard guard_;
 };
 
 }  // namespace sim

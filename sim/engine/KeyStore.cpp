@@ -36,4 +36,19 @@ CardKey* KeyStore::AuthenticationKey(CardSession& session, std::uint8_t id)
     return keys ? keys->FindKey(KeyType::Exk, id) : nullptr;
 }
 
+CardKey* KeyStore::Nearest(CardSession& session, KeyType type,
+                           const std::function<bool(const CardKey&)>& wanted)
+{
+    for (CardFile* df = session.CurrentDf(); df; df = df->Parent()) {
+        if (CardFile* keys = df->KeyFile()) {
+            for (CardKey& key : keys->keys) {
+                if (key.type == type && wanted(key)) {
+                    return &key;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace sim

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "CardKey.h"
 #include "CardSession.h"
@@ -21,6 +22,11 @@ public:
     // The external-authentication key (EXK) with this identifier in the key
     // file of the current directory; null when there is none.
     static CardKey* AuthenticationKey(CardSession& session, std::uint8_t id);
+
+    // The first key of this type that `wanted` accepts, searched in the key
+    // files from the current directory up to the MF; null when none.
+    static CardKey* Nearest(CardSession& session, KeyType type,
+                            const std::function<bool(const CardKey&)>& wanted);
 };
 
 }  // namespace sim

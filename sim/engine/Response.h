@@ -18,6 +18,7 @@ constexpr std::uint16_t kBlocked = 0x6983;
 constexpr std::uint16_t kConditionsNotSatisfied = 0x6985;
 constexpr std::uint16_t kNoCurrentEf = 0x6986;
 constexpr std::uint16_t kWrongData = 0x6A80;
+constexpr std::uint16_t kApplicationBlocked = 0x6A81;
 constexpr std::uint16_t kFileNotFound = 0x6A82;
 constexpr std::uint16_t kRecordNotFound = 0x6A83;
 constexpr std::uint16_t kNotEnoughSpace = 0x6A84;
@@ -27,6 +28,11 @@ constexpr std::uint16_t kFileExists = 0x6A89;
 constexpr std::uint16_t kOffsetOutside = 0x6B00;
 constexpr std::uint16_t kInsNotSupported = 0x6D00;
 constexpr std::uint16_t kClaNotSupported = 0x6E00;
+// Purse transactions.
+constexpr std::uint16_t kPurseMacWrong = 0x9302;
+constexpr std::uint16_t kBalanceShort = 0x9401;
+constexpr std::uint16_t kKeyIndexUnknown = 0x9403;
+constexpr std::uint16_t kMacUnavailable = 0x9406;
 // 63Cx: wrong PIN or key, x tries left.
 constexpr std::uint16_t TriesLeft(unsigned tries) { return std::uint16_t(0x63C0 | (tries & 0x0F)); }
 }  // namespace sw

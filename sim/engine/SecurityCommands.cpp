@@ -2,6 +2,8 @@
 
 #include <openssl/rand.h>
 
+#include "KeyStore.h"
+
 namespace sim {
 
 namespace {
@@ -37,16 +39,7 @@ Response Verify(CardSession& session, const Apdu& apdu)
 CardKey* SecurityCommands::FindPin(CardSession& session,
                                    const std::function<bool(const CardKey&)>& wanted)
 {
-    for (CardFile* df = session.CurrentDf(); df; df = df->Parent()) {
-        if (CardFile* keys = df->KeyFile()) {
-            for (CardKey& key : keys->keys) {
-                if (key.type == KeyType::Pin && wanted(key)) {
-                    return &key;
-                }
-            }
-        }
-    }
-    return nullptr;
+    return KeyStore::Nearest(session, KeyType::Pin, wanted);
 }
 
 Response SecurityCommands::VerifyPin(CardSession& session, const Apdu& apdu,

@@ -18,6 +18,8 @@
 #include "CardImageJson.h"
 #include "ImagePrinter.h"
 #include "ImageStore.h"
+#include "KeySet.h"
+#include "SchemeKeys.h"
 #include "text/HexText.h"
 
 namespace {
@@ -31,7 +33,8 @@ constexpr const char* kUsage =
     "families: watchdata mingwah cret11 cret12 tecsun0081 tecsun8649 memory psam\n"
     "options of new:\n"
     "  --serial HEX12        serial number (12 hex digits), part of the ATR\n"
-    "  --layout L            CPU cards: blank (no file system), mf (default), sample\n"
+    "  --layout L            CPU cards: blank (no file system), mf (default), sample,\n"
+    "                        purse (an issued purse application DF01 with its keys)\n"
     "  --atr HEX             use this answer to reset instead of the family's\n"
     "  --terminal HEX12      PSAM: terminal number in file 0016 (default 000000000001)\n"
     "  --memory HEX          memory card: contents from address 0 (rest FF)\n"
@@ -39,6 +42,14 @@ constexpr const char* kUsage =
     "  --code HHHH           memory card: security code (default FFFF)\n"
     "  --initial-key HEX32   user cards: the key the blank card answers to (Mingwah cards\n"
     "                        have none unless given; the others their family's key)\n"
+    "  --div-data HEX16      purse layout: the card's keys from the key set, diversified\n"
+    "                        with this diversification data\n"
+    "  --keys T=HEX32,...    purse layout: application keys by type (EXK DPK DTK IRK PUK\n"
+    "                        STK DLK), replacing those of --div-data\n"
+    "  --pin HEX             purse layout: the PIN, 2 to 12 digits (default 123456)\n"
+    "  --balance HEX         purse layout: the opening balance, 1 to 8 hex digits\n"
+    "  --keyset FILE         the key set for --div-data and the PSAM's keys (default: the\n"
+    "                        scheme's key set)\n"
     "  --force               replace an existing file\n"
     "options of show:\n"
     "  --keys                show key values and the memory card's code\n"
@@ -104,12 +115,103 @@ std::optional<sim::Bytes> HexOption(const Arguments& args, const std::string& na
     return bytes;
 }
 
+std::optional<keyset::KeySet> LoadKeySet(const Arguments& args, std::string& error)
+{
+    const auto given = args.values.find("keyset");
+    const std::string path =
+        given == args.values.end() ? keyset::KeySet::DefaultPath() : given->second;
+    std::string reason;
+    auto keys = keyset::KeySet::Load(path, &reason);
+    if (!keys) {
+        error = "cannot read the key set " + path + ": " + reason;
+    }
+    return keys;
+}
+
+// "DLK=hex,DPK=hex": keys by type, replacing those already in `keys`.
+std::string ParseKeys(const std::string& text, std::vector<sim::CardKey>& keys)
+{
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t end = std::min(text.find(',', at), text.size());
+        const std::string item = text.substr(at, end - at);
+        const std::size_t equals = item.find('=');
+        const auto type = sim::CardKey::TypeFromCode(item.substr(0, std::min(equals, item.size())));
+        const auto value = equals == std::string::npos ? std::nullopt
+                                                       : HexText::ToBytes(item.substr(equals + 1));
+        if (!type || *type == sim::KeyType::Pin || !value || value->size() != 16) {
+            return "--keys takes TYPE=32 hex digits, comma-separated (EXK DPK DTK IRK PUK STK "
+                   "DLK): " + item;
+        }
+        keys.erase(std::remove_if(keys.begin(), keys.end(),
+                                  [&](const sim::CardKey& k) { return k.type == *type; }),
+                   keys.end());
+        sim::CardKey key;
+        key.type = *type;
+        key.value = *value;
+        keys.push_back(std::move(key));
+        at = end + 1;
+    }
+    return {};
+}
+
+// The key-set options: the PSAM's keys, and the purse layout's keys, PIN
+// and balance. Gives a message when an option is malformed.
+std::string SchemeOptions(const Arguments& args, sim::NewCardOptions& options)
+{
+    std::string error;
+    if (options.family == sim::CardFamily::Psam) {
+        auto keys = LoadKeySet(args, error);
+        if (!keys) {
+            return error;
+        }
+        options.psamKeys = SchemeKeys::PsamKeys(*keys);
+    }
+    if (args.values.count("div-data")) {
+        auto divData = HexText::ToBytes(args.values.at("div-data"));
+        if (!divData || divData->size() != 8) {
+            return "--div-data takes 16 hex digits: " + args.values.at("div-data");
+        }
+        auto keys = LoadKeySet(args, error);
+        if (!keys) {
+            return error;
+        }
+        options.applicationKeys = SchemeKeys::CardKeys(*keys, *divData);
+    }
+    if (args.values.count("keys")) {
+        if (const std::string problem = ParseKeys(args.values.at("keys"), options.applicationKeys);
+            !problem.empty()) {
+            return problem;
+        }
+    }
+    if (options.layout == "purse" && options.applicationKeys.empty()) {
+        return "the purse layout needs --div-data or --keys";
+    }
+    if (args.values.count("pin")) {
+        const std::string& pin = args.values.at("pin");
+        auto bytes = HexText::ToBytes(pin);
+        if (!bytes || bytes->empty() || bytes->size() > 6) {
+            return "--pin takes 2 to 12 hex digits, an even count: " + pin;
+        }
+        options.pin = *bytes;
+    }
+    if (args.values.count("balance")) {
+        const std::string& text = args.values.at("balance");
+        if (text.empty() || text.size() > 8 ||
+            text.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos) {
+            return "--balance takes 1 to 8 hex digits: " + text;
+        }
+        options.balance = std::uint32_t(std::stoul(text, nullptr, 16));
+    }
+    return {};
+}
+
 int New(int argc, char** argv)
 {
     std::string error;
     auto args = Parse(argc, argv,
                       {"family", "serial", "layout", "atr", "terminal", "memory", "memory-size",
-                       "code", "initial-key"},
+                       "code", "initial-key", "div-data", "keys", "pin", "balance", "keyset"},
                       {"force"}, error);
     if (!args) {
         return Fail(error + "\n" + kUsage);
@@ -140,6 +242,13 @@ int New(int argc, char** argv)
     auto initialKey = HexOption(*args, "initial-key", error);
     if (!terminal || !memory || !code || !initialKey) {
         return Fail(error);
+    }
+    try {
+        if (const std::string problem = SchemeOptions(*args, options); !problem.empty()) {
+            return Fail(problem);
+        }
+    } catch (const sim::ImageError& e) {
+        return Fail(e.what());
     }
     options.initialKey = *initialKey;
     options.terminal = *terminal;

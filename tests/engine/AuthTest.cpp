@@ -201,7 +201,8 @@ TEST(CardInitialisationTest, EveryUserCardRefusesItWithoutAnErase)
         card.Run({{"BFC800000F", 0x6985}, {"BFC900000F", 0x6D00}});
     }
     IssuingCard psam(NewCard(sim::CardFamily::Psam, "mf"));
-    psam.Run({{"BFC800000F", 0x6E00}});
+    // The PSAM knows class BF (its key set-up BF DE), not this instruction.
+    psam.Run({{"BFC800000F", 0x6D00}});
 }
 
 }  // namespace

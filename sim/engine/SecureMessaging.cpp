@@ -1,0 +1,78 @@
+#include "SecureMessaging.h"
+
+#include <openssl/crypto.h>
+
+#include "crypto/Des.h"
+
+namespace sim {
+
+namespace {
+
+constexpr std::size_t kBlock = 8;
+
+}  // namespace
+
+Bytes SecureMessaging::WorkingKey(const Bytes& key, const Bytes& challenge)
+{
+    if (key.size() != 2 * kBlock || challenge.size() != kBlock) {
+        return {};
+    }
+    return crypto::Des::Encrypt(key, challenge);
+}
+
+Bytes SecureMessaging::ChainMac(const Bytes& key, const Bytes& iv, const Bytes& blocks)
+{
+    if (iv.size() != kBlock || blocks.empty() || blocks.size() % kBlock != 0) {
+        return {};
+    }
+    Bytes chain = iv;
+    for (std::size_t at = 0; at < blocks.size(); at += kBlock) {
+        for (std::size_t i = 0; i < kBlock; ++i) {
+            chain[i] ^= blocks[at + i];
+        }
+        chain = crypto::Des::Encrypt(key, chain);
+        if (chain.size() != kBlock) {
+            return {};
+        }
+    }
+    return chain;
+}
+
+Bytes SecureMessaging::Mac(const Bytes& key, const Bytes& data)
+{
+    Bytes mac = crypto::Des::Mac(key, Bytes(kBlock, 0x00), data);
+    mac.resize(mac.size() < kMacBytes ? 0 : kMacBytes);
+    return mac;
+}
+
+Bytes SecureMessaging::CommandMac(const Bytes& key, const Apdu& apdu)
+{
+    if (apdu.data.size() < kMacBytes) {
+        return {};
+    }
+    Bytes covered{apdu.cla, apdu.ins, apdu.p1, apdu.p2, std::uint8_t(apdu.data.size())};
+    covered.insert(covered.end(), apdu.data.begin(), apdu.data.end() - kMacBytes);
+    return Mac(key, covered);
+}
+
+bool SecureMessaging::CommandMacRight(const Bytes& key, const Apdu& apdu)
+{
+    const Bytes expected = CommandMac(key, apdu);
+    return expected.size() == kMacBytes &&
+           CRYPTO_memcmp(expected.data(), apdu.data.data() + apdu.data.size() - kMacBytes,
+                         kMacBytes) == 0;
+}
+
+Bytes SecureMessaging::TacKey(const Bytes& dtk)
+{
+    if (dtk.size() != 2 * kBlock) {
+        return {};
+    }
+    Bytes key(kBlock);
+    for (std::size_t i = 0; i < kBlock; ++i) {
+        key[i] = std::uint8_t(dtk[i] ^ dtk[kBlock + i]);
+    }
+    return key;
+}
+
+}  // namespace sim

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Apdu.h"
+
+namespace sim {
+
+// The computations the protected commands share, on the card and in the
+// PSAM alike:
+// - the working key of a challenge R under a 16-byte key K: T = 3DES_K(R),
+//   used as a single-DES key (the PSAM's key set-up leaves it, the card
+//   derives it again to check);
+// - DES MACs (8-byte key, CBC) and the 4 bytes the commands carry;
+// - the TAC key of a purse, the two halves of its DTK XORed.
+class SecureMessaging {
+public:
+    static constexpr std::size_t kMacBytes = 4;
+
+    // 3DES_key(challenge); empty unless the key has 16 bytes and the
+    // challenge 8.
+    static Bytes WorkingKey(const Bytes& key, const Bytes& challenge);
+    // CBC MAC from `iv` over data already in whole blocks (no padding
+    // added): the final 8-byte block; empty when not whole blocks.
+    static Bytes ChainMac(const Bytes& key, const Bytes& iv, const Bytes& blocks);
+    // The first 4 bytes of the DES MAC over the padded data, zero initial value.
+    static Bytes Mac(const Bytes& key, const Bytes& data);
+    // The MAC a command of class 84 carries in its last 4 data bytes: over
+    // CLA INS P1 P2 Lc (counting the MAC) and the data before the MAC.
+    static Bytes CommandMac(const Bytes& key, const Apdu& apdu);
+    // Whether the last 4 data bytes of the command are CommandMac.
+    static bool CommandMacRight(const Bytes& key, const Apdu& apdu);
+    // The DES key of a TAC: the left half of the DTK XOR its right half.
+    static Bytes TacKey(const Bytes& dtk);
+};
+
+}  // namespace sim
