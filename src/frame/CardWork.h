@@ -176,47 +176,27 @@ private:
     Outcome AuthenticateTecsun(const std::uint8_t* key, bool clearing);
     Outcome AuthenticateMingwah(const std::uint8_t* key);
 
-    // Cardholder and PSAM operations (src/work/PsamOperations.cpp,
-    // CardholderOperations.cpp, PinOperations.cpp, MemoryCardSteps.cpp).
-    // Runs a command string that a generic builder made (`built` false when
-    // the builder is missing or refused): a refusal gives `failureText` and
-    // the status word.
-    Outcome RunGeneric(bool built, const char* command, const char* failureText,
-                       std::uint8_t* responseLength = nullptr, std::uint8_t* response = nullptr);
-    // Selects the user-card slot, then shows the outcome's message: the
-    // end of every operation that may have switched to the PSAM.
-    int BackOnUserCard(const Outcome& outcome);
-    // The key usage (its level), key index and the factors the level needs.
-    static Outcome CheckPsamKey(const char* keyUsage, const char* keyIndex, const char* divData1,
-                                const char* divData2, const char* divData3);
-    // The PSAM's key set-up BF DE as one APDU with its length byte, for
-    // texts that passed CheckPsamKey; unused factors may be null.
-    std::string DiversifyApdu(const char* keyUsage, const char* keyIndex, const char* divData1,
-                              const char* divData2, const char* divData3,
-                              const std::uint8_t* challenge);
-    // Sends BF DE on the PSAM slot; the PSAM then holds the working key.
-    Outcome PSAMDiversify(const char* keyUsage, const char* keyIndex, const char* divData1,
-                          const char* divData2, const char* divData3,
-                          const std::uint8_t* challenge);
-    // Runs a PSAM computation and takes the first `answerLength` answer bytes.
-    Outcome PsamCompute(const std::string& commands, const char* failureText,
-                        std::size_t answerLength, std::uint8_t* answer);
-    Outcome PsamExternalAuthSteps(const char* keyId, const char* keyUsage, const char* keyIndex,
-                                  const char* divData1, const char* divData2,
-                                  const char* divData3, const char* extraByte);
-    Outcome ReadPsamFile(const char* path, int fileKind, const char* position,
-                         const char* length, std::uint8_t* dataOut);
-    Outcome AppBlockSteps(const char* path, const char* keyUsage, const char* keyIndex,
-                          const char* divData1, const char* divData2, const char* divData3);
-    Outcome ComputeUnderReloadKey(const std::string& diversifyApdu,
-                                  const std::string& computeApdu, const char* failureText,
-                                  std::size_t answerLength, std::uint8_t* answer);
-    Outcome ReloadPinSteps(const char* newPin, const char* divData);
-    Outcome UnblockSteps();
-    void WakeMemoryCard();
-    Outcome MemoryVerify(const char* pin);
-    Outcome MemoryChangePin(const char* oldPin, const char* newPin);
-    Outcome MemoryRead(const char* position, const char* length, std::uint8_t* dataOut);
+    // Purse transactions (src/work/PurseOperations.cpp; the PSAM steps in
+    // src/work/PursePsamSteps.cpp). The arguments have been checked.
+    // ReadTerminalNumber resets the PSAM and reads its 6-byte terminal
+    // number into `terminal` and `terminalOut` as 12 hex digits.
+    Outcome ReadTerminalNumber(char (&terminal)[13], char* terminalOut);
+    // Runs a purse command on the card: `failureText` reports a status word
+    // other than 9000, `shortText` an answer of fewer than `answerBytes`.
+    Outcome RunPurseCommand(const char* commands, const char* failureText,
+                            const char* shortText, std::size_t answerBytes,
+                            std::uint8_t (&answer)[256]);
+    Outcome LoadPurse(const char* cardKeyIndex, const char* smKeyIndex, const char* amount,
+                      const char* dateTime, const char* divData, char* terminalOut,
+                      char* counterOut, char* balanceOut, char* tacOut);
+    Outcome PurchaseFromPurse(const char* cardKeyIndex, const char* const (&amounts)[3],
+                              const char* dateTime, const char* divData, char* terminalOut,
+                              char* counterOut, char* balanceOut, char* tacMacOut);
+    // The PSAM's MAC1 of a purchase (80 70) over the 36 data bytes given as
+    // hex: its transaction serial number and MAC1, 8 hex digits each.
+    Outcome PsamPurchaseMac(const std::string& dataHex, char (&serial)[9], char (&mac1)[9]);
+    // The PSAM's check of the card's MAC2 (80 72), 8 hex digits.
+    Outcome PsamCheckMac2(const char* mac2);
 
     Reader* reader = nullptr;
     int portHandle = 0;
