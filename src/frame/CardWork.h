@@ -198,6 +198,48 @@ private:
     // The PSAM's check of the card's MAC2 (80 72), 8 hex digits.
     Outcome PsamCheckMac2(const char* mac2);
 
+    // Cardholder and PSAM operations (src/work/PsamOperations.cpp,
+    // CardholderOperations.cpp, PinOperations.cpp, MemoryCardSteps.cpp).
+    // Runs a command string that a generic builder made (`built` false when
+    // the builder is missing or refused): a refusal gives `failureText` and
+    // the status word.
+    Outcome RunGeneric(bool built, const char* command, const char* failureText,
+                       std::uint8_t* responseLength = nullptr, std::uint8_t* response = nullptr);
+    // Selects the user-card slot, then shows the outcome's message: the
+    // end of every operation that may have switched to the PSAM.
+    int BackOnUserCard(const Outcome& outcome);
+    // The key usage (its level), key index and the factors the level needs.
+    static Outcome CheckPsamKey(const char* keyUsage, const char* keyIndex, const char* divData1,
+                                const char* divData2, const char* divData3);
+    // The PSAM's key set-up BF DE as one APDU with its length byte, for
+    // texts that passed CheckPsamKey; unused factors may be null.
+    std::string DiversifyApdu(const char* keyUsage, const char* keyIndex, const char* divData1,
+                              const char* divData2, const char* divData3,
+                              const std::uint8_t* challenge);
+    // Sends BF DE on the PSAM slot; the PSAM then holds the working key.
+    Outcome PSAMDiversify(const char* keyUsage, const char* keyIndex, const char* divData1,
+                          const char* divData2, const char* divData3,
+                          const std::uint8_t* challenge);
+    // Runs a PSAM computation and takes the first `answerLength` answer bytes.
+    Outcome PsamCompute(const std::string& commands, const char* failureText,
+                        std::size_t answerLength, std::uint8_t* answer);
+    Outcome PsamExternalAuthSteps(const char* keyId, const char* keyUsage, const char* keyIndex,
+                                  const char* divData1, const char* divData2,
+                                  const char* divData3, const char* extraByte);
+    Outcome ReadPsamFile(const char* path, int fileKind, const char* position,
+                         const char* length, std::uint8_t* dataOut);
+    Outcome AppBlockSteps(const char* path, const char* keyUsage, const char* keyIndex,
+                          const char* divData1, const char* divData2, const char* divData3);
+    Outcome ComputeUnderReloadKey(const std::string& diversifyApdu,
+                                  const std::string& computeApdu, const char* failureText,
+                                  std::size_t answerLength, std::uint8_t* answer);
+    Outcome ReloadPinSteps(const char* newPin, const char* divData);
+    Outcome UnblockSteps();
+    void WakeMemoryCard();
+    Outcome MemoryVerify(const char* pin);
+    Outcome MemoryChangePin(const char* oldPin, const char* newPin);
+    Outcome MemoryRead(const char* position, const char* length, std::uint8_t* dataOut);
+
     Reader* reader = nullptr;
     int portHandle = 0;
     char portName[5] = {};
