@@ -94,7 +94,7 @@ void ImagePrinter::PrintFile(const sim::CardFile& file, int depth, std::ostream&
             out << "  name " << Hex(file.dfName) << NameText(file.dfName);
         }
         out << "  create " << Hex8(file.createAccess.Value()) << " erase "
-            << Hex8(file.eraseAccess.Value()) << "\n";
+            << Hex8(file.eraseAccess.Value()) << (file.blocked ? "  BLOCKED" : "") << "\n";
         for (const auto& child : file.Children()) {
             PrintFile(*child, depth + 1, out);
         }

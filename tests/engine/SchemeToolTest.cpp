@@ -152,6 +152,20 @@ TEST_F(SchemeToolTest, LoadWithTheSecurityModulesProcessKey)
                 {"805C000204", 0x9000, "00002810"}});
 }
 
+TEST_F(SchemeToolTest, ApplicationBlockWithTheMaintenanceKeyShowsInTheImage)
+{
+    const sim::Bytes r = card_->Challenge(0x00, 0x84, 8);
+    psam_->Run({{("BFDE260110" + kDivData + HexOf(r)).c_str(), 0x9000}});
+    const sim::Bytes mac = psam_->Send("80FA0500100000000000000000841E000104800000").data;
+    card_->Run({{("841E000104" + HexOf(mac)).c_str(), 0x9000}, {"805C000204", 0x6A81}});
+    sim::ImageStore::Save(cardFile_, card_->card.Image());
+    std::string output;
+    EXPECT_EQ(Tool("show " + cardFile_, &output), 0);
+    EXPECT_NE(output.find("DF01 DF  name D15600000501  create F0 erase F0  BLOCKED"),
+              std::string::npos)
+        << output;
+}
+
 TEST(SchemeToolOptionsTest, RefusesPurseOptionsThatDoNotFit)
 {
     TempDir dir;
