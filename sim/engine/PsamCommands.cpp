@@ -200,9 +200,8 @@ Response CheckMac2(CardSession& session, const Apdu& apdu)
     const Bytes expected = SecureMessaging::Mac(state.purchaseKey, state.purchaseAmount);
     state.purchaseKey.clear();
     state.purchaseAmount.clear();
-    const bool right = expected.size() == SecureMessaging::kMacBytes &&
-                       CRYPTO_memcmp(expected.data(), apdu.data.data(), expected.size()) == 0;
-    return Response::Status(right ? sw::kOk : sw::kPurseMacWrong);
+    return Response::Status(SecureMessaging::SameMac(expected, apdu.data) ? sw::kOk
+                                                                          : sw::kPurseMacWrong);
 }
 
 }  // namespace

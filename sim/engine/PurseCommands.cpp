@@ -61,11 +61,6 @@ void PutNumber(Bytes& data, std::size_t at, std::size_t length, std::uint32_t va
     }
 }
 
-bool Equal(const Bytes& a, const Bytes& b)
-{
-    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
-}
-
 // The purse key of a type for the key index of INITIALIZE.
 CardKey* PurseKey(CardSession& session, KeyType type, std::optional<std::uint8_t> index)
 {
@@ -233,7 +228,8 @@ Response CreditForLoad(CardSession& session, const Apdu& apdu)
     covered.push_back(PurseCommands::kLoadType);
     Append(covered, load.terminal);
     Append(covered, dateTime);
-    if (!Equal(SecureMessaging::Mac(load.sessionKey, covered), Slice(apdu.data, kDateTime, 4))) {
+    if (!SecureMessaging::SameMac(SecureMessaging::Mac(load.sessionKey, covered),
+                                  Slice(apdu.data, kDateTime, 4))) {
         return Response::Status(sw::kPurseMacWrong);
     }
     CardFile* purse = PurseCommands::PurseOf(session.CurrentDf());
@@ -284,7 +280,8 @@ Response DebitForPurchase(CardSession& session, const Apdu& apdu)
     Append(covered, purchase.terminal);
     Bytes mac1Data = covered;
     Append(mac1Data, dateTime);
-    if (!Equal(SecureMessaging::Mac(sessionKey, mac1Data), Slice(apdu.data, 4 + kDateTime, 4))) {
+    if (!SecureMessaging::SameMac(SecureMessaging::Mac(sessionKey, mac1Data),
+                                  Slice(apdu.data, 4 + kDateTime, 4))) {
         return Response::Status(sw::kPurseMacWrong);
     }
     CardFile* purse = PurseCommands::PurseOf(session.CurrentDf());

@@ -57,10 +57,14 @@ Bytes SecureMessaging::CommandMac(const Bytes& key, const Apdu& apdu)
 
 bool SecureMessaging::CommandMacRight(const Bytes& key, const Apdu& apdu)
 {
-    const Bytes expected = CommandMac(key, apdu);
-    return expected.size() == kMacBytes &&
-           CRYPTO_memcmp(expected.data(), apdu.data.data() + apdu.data.size() - kMacBytes,
-                         kMacBytes) == 0;
+    return apdu.data.size() >= kMacBytes &&
+           SameMac(CommandMac(key, apdu), Bytes(apdu.data.end() - kMacBytes, apdu.data.end()));
+}
+
+bool SecureMessaging::SameMac(const Bytes& expected, const Bytes& received)
+{
+    return !expected.empty() && expected.size() == received.size() &&
+           CRYPTO_memcmp(expected.data(), received.data(), expected.size()) == 0;
 }
 
 Bytes SecureMessaging::TacKey(const Bytes& dtk)

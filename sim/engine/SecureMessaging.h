@@ -30,6 +30,9 @@ public:
     static Bytes CommandMac(const Bytes& key, const Apdu& apdu);
     // Whether the last 4 data bytes of the command are CommandMac.
     static bool CommandMacRight(const Bytes& key, const Apdu& apdu);
+    // Whether a MAC received equals the one expected (both non-empty), in
+    // constant time.
+    static bool SameMac(const Bytes& expected, const Bytes& received);
     // The DES key of a TAC: the left half of the DTK XOR its right half.
     static Bytes TacKey(const Bytes& dtk);
 };
