@@ -6,20 +6,20 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "PurseOracle.h"
+#include "OpenSslDes.h"
 #include "SimulatedIssuance.h"
 #include "SmSimulator.h"
 
 namespace {
 
 using Strings = std::vector<std::string>;
-using purse_oracle::Bytes;
-using oracle::FromHex;
-using oracle::ToHex;
+using OpenSslDes::Bytes;
+using OpenSslDes::DesMac;
+using OpenSslDes::FromHex;
+using OpenSslDes::ToHex;
 
 constexpr const char* kMasterKey = "11223344556677888877665544332211";
 constexpr const char* kWatchdataKey = "515A5654524B4D57504C48786E644753";  // QZVTRKMWPLHxndGS
@@ -27,8 +27,6 @@ constexpr const char* kDivData = "0000000000000001";
 constexpr const char* kTerminal = "112233445566";
 constexpr const char* kLoadTime = "20261212101500";
 constexpr const char* kPurchaseTime = "20261212113000";
-constexpr const char* kNoPurse =
-    "waits for the purse commands of the simulated card and PSAM, and for PSAM_ReadFile";
 
 std::string Tool() { return std::string(SICARD_BIN_DIR) + "/sicard-sim"; }
 
@@ -79,48 +77,16 @@ protected:
         ASSERT_TRUE(world.Messages().empty()) << ::testing::PrintToString(world.Messages());
     }
 
-    // A PSAM with terminal number 112233445566 whose application holds the
-    // key set's purchase master key 0002 as its DPK of version 01.
+    // A PSAM with terminal number 112233445566 and the scheme's keys: its
+    // DPK 01 is the key set's purchase master key 0002.
     void MakePsam()
     {
         const char* ports = std::getenv("SICARD_SIM_DIR");
         ASSERT_NE(ports, nullptr);
-        const std::string file = std::string(ports) + "/COM1/psam.json";
         ASSERT_EQ(std::system((Tool() + " new --family psam --force --terminal " + kTerminal +
-                               " " + file + " >/dev/null 2>&1")
+                               " " + ports + "/COM1/psam.json >/dev/null 2>&1")
                                   .c_str()),
                   0);
-        nlohmann::json image;
-        std::ifstream(file) >> image;
-        nlohmann::json* df = nullptr;
-        for (auto& child : image["files"]["files"])
-            if (child.value("id", "") == "DF01")
-                df = &child;
-        ASSERT_NE(df, nullptr);
-        const std::string purchaseKey = ToHex(oracle::MasterKey("0002"));
-        for (auto& child : (*df)["files"]) {
-            if (child.value("kind", "") != "keys")
-                continue;
-            // The PSAM may come with its keys: the DPK 01 gets this value.
-            bool found = false;
-            for (auto& key : child["keys"])
-                if (key.value("type", "") == "DPK" && key.value("id", "") == "01") {
-                    key["value"] = purchaseKey;
-                    found = true;
-                }
-            if (!found)
-                child["keys"].push_back({{"type", "DPK"},
-                                         {"id", "01"},
-                                         {"version", "01"},
-                                         {"algorithm", "00"},
-                                         {"usage", "00"},
-                                         {"change", "EF"},
-                                         {"next_state", 0},
-                                         {"tries", 0},
-                                         {"tries_left", 0},
-                                         {"value", purchaseKey}});
-        }
-        std::ofstream(file) << image.dump(2);
     }
 
     int Load(const char* amount, char* tac)
@@ -141,18 +107,6 @@ protected:
             << ::testing::PrintToString(world.Messages());
         return value;
     }
-    // True when this build cannot run a transaction yet: the card or the
-    // PSAM does not know the purse commands (6D00), or the library has no
-    // PSAM_ReadFile to read the terminal number with.
-    bool PurseMissing() const
-    {
-        for (const std::string& text : world.Messages())
-            if (text.find("0x6d00") != std::string::npos ||
-                text.find("PSAM_ReadFile") != std::string::npos)
-                return true;
-        return false;
-    }
-
     SmSimulator machine{{"--mode", "30"}};
     SimulatedIssuance world;
     char dpk[40] = {};
@@ -166,15 +120,12 @@ protected:
 TEST_F(PurseSimTest, ALoadThenAPurchaseMoveTheBalanceAndTheCounters)
 {
     char tac[9] = {};
-    const int loaded = Load("3E8", tac);
-    if (PurseMissing())
-        GTEST_SKIP() << kNoPurse;
-    ASSERT_EQ(loaded, 1) << ::testing::PrintToString(world.Messages());
+    ASSERT_EQ(Load("3E8", tac), 1) << ::testing::PrintToString(world.Messages());
     EXPECT_STREQ(terminal, kTerminal);
     EXPECT_STREQ(counter, "0000");
     EXPECT_STREQ(balance, "00000000");
     // TAC of the load: new balance, online counter, amount, 31, terminal, date and time.
-    EXPECT_EQ(tac, ToHex(purse_oracle::DesMac(
+    EXPECT_EQ(tac, ToHex(DesMac(
                        TacKey(dtk), Concat({FromHex("000003E8"), FromHex("0000"),
                                             FromHex("000003E8"), {0x31}, FromHex(kTerminal),
                                             FromHex(kLoadTime)}))));
@@ -188,7 +139,7 @@ TEST_F(PurseSimTest, ALoadThenAPurchaseMoveTheBalanceAndTheCounters)
     // TAC of the purchase: the amounts, 32, terminal, the PSAM's serial
     // (its first MAC1: 00000001), date and time.
     EXPECT_EQ(std::string(tacMac, 8),
-              ToHex(purse_oracle::DesMac(
+              ToHex(DesMac(
                   TacKey(dtk),
                   Concat({FromHex("000000640000000000000000"), {0x32}, FromHex(kTerminal),
                           FromHex("00000001"), FromHex(kPurchaseTime)}))));
@@ -207,10 +158,7 @@ TEST_F(PurseSimTest, ALoadThenAPurchaseMoveTheBalanceAndTheCounters)
 TEST_F(PurseSimTest, AShortBalanceChangesNothing)
 {
     char tac[9] = {};
-    const int loaded = Load("10", tac);
-    if (PurseMissing())
-        GTEST_SKIP() << kNoPurse;
-    ASSERT_EQ(loaded, 1) << ::testing::PrintToString(world.Messages());
+    ASSERT_EQ(Load("10", tac), 1) << ::testing::PrintToString(world.Messages());
     const nlohmann::json before = world.ImageWithoutTries();
 
     char tacMac[17] = "none";

@@ -8,24 +8,24 @@
 #include <string>
 #include <vector>
 
+#include "OpenSslDes.h"
+#include "Oracle.h"
 #include "PurseHost.h"
-#include "PurseOracle.h"
 #include "SmSimulator.h"
 
 namespace {
 
 using Strings = std::vector<std::string>;
-using purse_oracle::Bytes;
-using purse_oracle::DesMac;
-using oracle::FromHex;
-using oracle::ToHex;
+using OpenSslDes::Bytes;
+using OpenSslDes::DesMac;
+using OpenSslDes::FromHex;
+using OpenSslDes::ToHex;
 
 constexpr const char* kDivData = "0000000000000001";
 constexpr const char* kDateTime = "20261212150000";
 constexpr const char* kTerminal = "112233445566";
 constexpr const char* kReadTerminal[] = {"00A40000020016", "00B0000006"};
 constexpr const char* kBalanceCommand = "805C000204";
-constexpr const char* kUnavailable = "waits for PSAM_ReadFile in this build";
 
 Strings Concat(Strings first, const Strings& second)
 {
@@ -98,7 +98,8 @@ class LoadTest : public ::testing::Test {
 protected:
     LoadTest() : machine({"--mode", "30"})
     {
-        processKey = purse_oracle::LoadProcessKey(kDivData, "A1B2C3D400058000");
+        const Bytes dlk = oracle::Diversify(oracle::MasterKey("000A"), FromHex(kDivData));
+        processKey = oracle::Encrypt3(dlk, FromHex("A1B2C3D400058000"));
     }
 
     // The answer to INITIALIZE FOR LOAD carrying `mac1`.
@@ -137,8 +138,6 @@ TEST_F(LoadTest, ChecksMac1AndCreditsWithMac2UnderTheProcessKey)
     host.Start({InitAnswer(GoodMac1()), "9000 0A0B0C0D", "9000 000004E8"}, PurseHost::kTerminalAnswers);
     Connect();
     const int result = Load();
-    if (host.PsamReadMissing())
-        GTEST_SKIP() << kUnavailable;
     ASSERT_EQ(result, 1) << ::testing::PrintToString(host.Messages());
     EXPECT_TRUE(host.Messages().empty()) << ::testing::PrintToString(host.Messages());
     EXPECT_STREQ(terminal, kTerminal);
@@ -164,8 +163,6 @@ TEST_F(LoadTest, AnEmptyAmountLoadsZero)
     host.Start({InitAnswer(zeroMac1), "9000 0A0B0C0D"}, PurseHost::kTerminalAnswers);
     Connect();
     const int result = Load("");
-    if (host.PsamReadMissing())
-        GTEST_SKIP() << kUnavailable;
     ASSERT_EQ(result, 1) << ::testing::PrintToString(host.Messages());
     ASSERT_FALSE(host.UserSent().empty());
     EXPECT_EQ(host.UserSent()[0], std::string("805000020B0100000000") + kTerminal);
@@ -179,8 +176,6 @@ TEST_F(LoadTest, AWrongMac1SendsNoCredit)
     host.Start({InitAnswer(mac1), "9000 0A0B0C0D"}, PurseHost::kTerminalAnswers);
     Connect();
     const int result = Load();
-    if (host.PsamReadMissing())
-        GTEST_SKIP() << kUnavailable;
     EXPECT_EQ(result, 0);
     EXPECT_EQ(host.Messages(), Strings{"医疗消费初始化MAC1出错!"});
     EXPECT_EQ(host.UserSent(), Strings{std::string("805000020B01000003E8") + kTerminal});
@@ -213,8 +208,6 @@ TEST_P(LoadFailureTest, ShowsOneMessageAndStops)
     if (c.connected)
         Connect();
     const int result = Load();
-    if (host.PsamReadMissing())
-        GTEST_SKIP() << kUnavailable;
     EXPECT_EQ(result, 0);
     EXPECT_EQ(host.Messages(), Strings{c.message});
     EXPECT_EQ(host.UserSent().size(), c.userCommands);
@@ -275,8 +268,6 @@ TEST_F(PurchaseTest, ThePsamMakesMac1AndChecksMac2)
     host.Start({kPurchaseInit, kDebitAnswer, "9000 00000F9C"},
                Concat(PurseHost::kTerminalAnswers, {"9000", kPsamMac1, "9000"}));
     const int result = Purchase();
-    if (host.PsamReadMissing())
-        GTEST_SKIP() << kUnavailable;
     ASSERT_EQ(result, 1) << ::testing::PrintToString(host.Messages());
     EXPECT_TRUE(host.Messages().empty()) << ::testing::PrintToString(host.Messages());
     EXPECT_STREQ(terminal, kTerminal);
@@ -307,8 +298,6 @@ TEST_P(PurchaseFailureTest, ShowsOneMessageAndReselectsTheUserCard)
     const PurchaseFailure& c = GetParam();
     host.Start(c.userAnswers, Concat(PurseHost::kTerminalAnswers, c.psamAnswers));
     const int result = Purchase();
-    if (host.PsamReadMissing())
-        GTEST_SKIP() << kUnavailable;
     EXPECT_EQ(result, 0);
     EXPECT_EQ(host.Messages(), Strings{c.message});
     EXPECT_EQ(host.UserSent(), c.userSent);
