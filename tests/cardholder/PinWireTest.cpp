@@ -69,6 +69,19 @@ TEST_F(PinWireTest, MemoryCardCodesGoThroughTheReaderWhateverThePinId)
     EXPECT_EQ(host.Sent().size(), 5u);
 }
 
+// The memory-card flag outlives ClosePort; the memory paths still need a reader.
+TEST_F(PinWireTest, MemoryCardPathsAfterThePortWasClosed)
+{
+    host.Start(ScriptedHost::kMemoryAtr, {kMemoryRequest});
+    ASSERT_EQ(host.Get<int (*)()>("ClosePort")(), 1);
+    std::uint8_t data[16] = {};
+    EXPECT_EQ(calls.VeriPIN("00", "1234"), 0);
+    EXPECT_EQ(calls.ChangePIN("1234", "5678"), 0);
+    EXPECT_EQ(calls.ReadEF(0, "0", "4", data), 0);
+    EXPECT_EQ(host.Messages(), Strings(3, "读卡器未初始化，请执行打开端口操作!"));
+    EXPECT_EQ(host.Sent(), Strings{kMemoryRequestApdu});
+}
+
 struct PinBlockCase {
     const char* pin;
     const char* block;
