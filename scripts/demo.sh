@@ -3,7 +3,8 @@
 # Watchdata card and a PSAM sit in the reader on COM1 (Watchdata reader
 # model), a "三零所" encryption machine listens on loopback; the sicard host
 # program loads the card library, fetches the card's keys from the machine
-# and issues the card through the library's exported functions.
+# and issues the card through the library's exported functions; then it
+# serves the cardholder (PIN, file write and read, balance) on the new card.
 # Usage: scripts/demo.sh [build folder]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -67,7 +68,20 @@ CreateEF NULL 0015 BIN 0020 0 NULL 0 0 NULL
 CreateEF NULL 0016 LIN 0308 0 NULL 0 0 NULL
 CreateED
 CreateDF 12 NULL DF01 D15600000501 1024
+ClosePort
+SESSION
+
+echo "== serving the cardholder"
+"$bin/sicard" run <<SESSION
+OpenPort
+ReaderReset -
 SelectPath 3F00\\DF01
+VeriPIN 00 123456
+SelectPath 3F00\\DF01\\0015
+WriteEF 1 0000 4A4F484E
+ReadEF 1 0000 04 -
+SelectPath 3F00\\DF01
+GetBalance 02 -
 ClosePort
 SESSION
 
