@@ -73,12 +73,6 @@ void CardWork::ShowError(const char* message, int status)
     platform::OperatorUi::ShowError(std::string(message != nullptr ? message : "") + number);
 }
 
-int CardWork::NotAvailable(const char* operation)
-{
-    platform::OperatorUi::Show(std::string("此版本尚未提供该功能：") + operation + "！");
-    return 0;
-}
-
 bool CardWork::PassesChecks(unsigned checks) const
 {
     if ((checks & kMemoryCardCheck) && memoryCard) {

@@ -95,8 +95,6 @@ public:
     static int ParseNumber(const char* text, int base);
     // Shows `message` followed by the status word as "0x%x", with the error icon.
     static void ShowError(const char* message, int status);
-    // Shows that an operation is not part of this build; returns 0.
-    static int NotAvailable(const char* operation);
 
     // The checks that guard card work, applied in this order.
     enum StateCheck : unsigned {
