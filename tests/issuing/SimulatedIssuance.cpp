@@ -1,30 +1,6 @@
 #include "SimulatedIssuance.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
-
 namespace {
-
-std::string Run(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        throw std::runtime_error("cannot run " + command);
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, n);
-    if (pclose(pipe) != 0)
-        throw std::runtime_error(command + " failed: " + output);
-    return output;
-}
-
-std::string Tool() { return std::string(SICARD_BIN_DIR) + "/sicard-sim"; }
 
 void DropTries(nlohmann::json& node)
 {
@@ -40,56 +16,16 @@ void DropTries(nlohmann::json& node)
 
 }  // namespace
 
-SimulatedIssuance::SimulatedIssuance()
-{
-    Set("SICARD_SIM_DIR", dir_.File("ports"));
-    Set("SICARD_INI", dir_.File("SiCard.ini"));
-    Set("SICARD_TRANSPORT", "sim");
-    Set("SICARD_TRANSPORT_COM1", std::nullopt);
-    Set("SICARD_SIM_REMOVE_AFTER", std::nullopt);
-    Set("SICARD_READER_FAULT", std::nullopt);
-    Set("SICARD_MESSAGE_LOG", std::nullopt);
-    if (std::getenv("SICARD_DRIVER_PATH") == nullptr)
-        Set("SICARD_DRIVER_PATH", std::string(SICARD_LIB_DIR));
-    std::filesystem::create_directories(dir_.File("ports/COM1"));
-    std::ofstream(dir_.File("SiCard.ini")) << "[READER]\nPORT=COM1\nREADERTYPE=1\n";
-}
-
-SimulatedIssuance::~SimulatedIssuance()
-{
-    if (host_ != nullptr)
-        host_->Get<int (*)()>("ClosePort")();
-}
-
-void SimulatedIssuance::Set(const std::string& name, const std::optional<std::string>& value)
-{
-    env_.push_back(std::make_unique<ScopedEnv>(name, value));
-}
-
 void SimulatedIssuance::NewBlankCard(const std::string& family, const std::string& initialKey)
 {
     const std::string key = initialKey.empty() ? "" : " --initial-key " + initialKey;
-    Run(Tool() + " new --family " + family + " --layout blank --force" + key + " " + CardFile() +
-        " 2>&1");
-}
-
-void SimulatedIssuance::Start()
-{
-    host_ = std::make_unique<HostLibrary>();
-    ASSERT_EQ(host_->Get<int (*)()>("OpenPort")(), 1);
-    ASSERT_EQ(Reset(), 1);
-}
-
-int SimulatedIssuance::Reset()
-{
-    unsigned char length = 0;
-    unsigned char atr[64] = {};
-    return host_->Get<int (*)(unsigned char*, unsigned char*)>("ReaderReset")(&length, atr);
+    SimTool("new --family " + family + " --layout blank --force" + key + " " + CardFile() +
+            " 2>&1");
 }
 
 nlohmann::json SimulatedIssuance::Image() const
 {
-    return nlohmann::json::parse(Run(Tool() + " show --keys --json " + CardFile()));
+    return nlohmann::json::parse(SimTool("show --keys --json " + CardFile()));
 }
 
 nlohmann::json SimulatedIssuance::ImageWithoutTries() const
@@ -98,16 +34,6 @@ nlohmann::json SimulatedIssuance::ImageWithoutTries() const
     DropTries(image);
     return image;
 }
-
-std::vector<std::string> SimulatedIssuance::Messages() const
-{
-    std::vector<std::string> texts;
-    for (const auto& message : host_->messages)
-        texts.push_back(message.text);
-    return texts;
-}
-
-void SimulatedIssuance::ClearMessages() { host_->messages.clear(); }
 
 int SimulatedIssuance::InsertMKey(const std::string& oldKeyHex, const std::string& newKeyHex)
 {

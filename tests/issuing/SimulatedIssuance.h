@@ -2,40 +2,23 @@
 
 #include <nlohmann/json.hpp>
 
-#include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
-#include "HostLibrary.h"
-#include "ScopedEnv.h"
-#include "TempDir.h"
+#include "SimulatedPort.h"
 
 // A simulated card in port COM1 (sim transport) and the card library loaded
 // as a host loads it. Cards are made and inspected with sicard-sim, as an
 // operator would.
-class SimulatedIssuance {
+class SimulatedIssuance : public SimulatedPort {
 public:
-    SimulatedIssuance();
-    ~SimulatedIssuance();
-
     // A blank card of the sicard-sim family in the user-card slot, answering
     // to `initialKey` (32 hex digits) when one is given.
     void NewBlankCard(const std::string& family, const std::string& initialKey = "");
-    // Loads the library, opens the port and resets the card.
-    void Start();
-    // Resets the card again (its security state back to 0).
-    int Reset();
     // The card image as `sicard-sim show --json --keys` prints it.
     nlohmann::json Image() const;
     // The image without the tries left of its keys (a refused cryptogram
     // spends one, as a card does).
     nlohmann::json ImageWithoutTries() const;
-    std::vector<std::string> Messages() const;
-    void ClearMessages();
-
-    template <typename Fn>
-    Fn Get(const char* name) const { return host_->Get<Fn>(name); }
 
     // Calls of the exported functions used by the issuance tests.
     int InsertMKey(const std::string& oldKeyHex, const std::string& newKeyHex);
@@ -49,12 +32,7 @@ public:
     int SICSEA(const char* keyId, const char* extra, const char* key);
 
 private:
-    void Set(const std::string& name, const std::optional<std::string>& value);
-    std::string CardFile() const { return dir_.File("ports/COM1/user.json"); }
-
-    TempDir dir_;
-    std::vector<std::unique_ptr<ScopedEnv>> env_;
-    std::unique_ptr<HostLibrary> host_;
+    std::string CardFile() const { return File("ports/COM1/user.json"); }
 };
 
 // Finds a file by its identifier among a directory's files (null when none).
