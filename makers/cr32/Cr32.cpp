@@ -4,10 +4,12 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "Export.h"
 #include "PortTable.h"
 #include "WireTrace.h"
+#include "text/HexText.h"
 
 using readerkit::OpenPort;
 using readerkit::PortTable;
@@ -16,38 +18,18 @@ namespace {
 
 constexpr const char* kMaker = "CR";
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
+// The APDU's 2 * count hex digits as bytes; the text need not end after them.
 std::optional<std::vector<std::uint8_t>> Bytes(const char* text, std::size_t count)
 {
-    std::vector<std::uint8_t> bytes(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const int high = HexDigit(text[2 * i]);
-        const int low = high < 0 ? -1 : HexDigit(text[2 * i + 1]);
-        if (low < 0)
-            return std::nullopt;
-        bytes[i] = static_cast<std::uint8_t>(high * 16 + low);
-    }
-    return bytes;
+    if (strnlen(text, 2 * count) != 2 * count)
+        return std::nullopt;
+    return HexText::ToBytes(std::string_view(text, 2 * count));
 }
 
 void WriteHex(const std::vector<std::uint8_t>& bytes, char* text)
 {
-    static const char kDigits[] = "0123456789ABCDEF";
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        text[2 * i] = kDigits[bytes[i] >> 4];
-        text[2 * i + 1] = kDigits[bytes[i] & 0x0F];
-    }
-    text[2 * bytes.size()] = '\0';
+    const std::string hex = HexText::FromBytes(bytes);
+    std::memcpy(text, hex.c_str(), hex.size() + 1);
 }
 
 }  // namespace

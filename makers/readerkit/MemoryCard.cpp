@@ -1,25 +1,17 @@
 #include "MemoryCard.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 #include "WireTrace.h"
+#include "text/HexText.h"
 
 namespace readerkit {
 namespace {
 
 constexpr int kAddressRange = 0x10000;
 constexpr int kLongestPiece = 0xFF;
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 }  // namespace
 
@@ -85,13 +77,12 @@ std::optional<std::array<std::uint8_t, 2>> MemoryCard::ParseCode(const char* tex
 {
     if (text == nullptr || length != 4)
         return std::nullopt;
-    std::array<std::uint8_t, 2> code{};
-    for (int i = 0; i < 4; ++i) {
-        const int digit = HexDigit(text[i]);
-        if (digit < 0)
-            return std::nullopt;
-        code[i / 2] = static_cast<std::uint8_t>(code[i / 2] * 16 + digit);
-    }
+    if (strnlen(text, 4) != 4)
+        return std::nullopt;
+    const auto bytes = HexText::ToBytes(std::string_view(text, 4));
+    if (!bytes)
+        return std::nullopt;
+    const std::array<std::uint8_t, 2> code{(*bytes)[0], (*bytes)[1]};
     return code;
 }
 

@@ -110,6 +110,7 @@ public:
 private:
     // Port and reader settings (src/work/PortOperations.cpp).
     int RunReaderSettings();
+    int OpenReader(int type, const char* port);
     bool WriteReaderSettings();
     void DropReader();
 

@@ -108,8 +108,15 @@ int CardWork::OpenPort()
         return 1;
     }
 
+    return OpenReader(type, port.c_str());
+}
+
+// Creates the reader driver of the model and opens the port with it; a port
+// that does not open leaves no reader.
+int CardWork::OpenReader(int type, const char* port)
+{
     reader = CreateReader(type);
-    portHandle = reader->Open(port.c_str(), kBaudRate, kParity);
+    portHandle = reader->Open(port, kBaudRate, kParity);
     if (portHandle > 0)
         return 1;
     platform::OperatorUi::Show(kOpenFailed);
@@ -137,18 +144,11 @@ int CardWork::RunReaderSettings()
         platform::OperatorUi::Show("选择的读卡器类型不对！");
         return 0;
     }
-    reader = CreateReader(setup.modelIndex);
     std::memcpy(portName, setup.portText, sizeof portName);
-    portHandle = reader->Open(portName, kBaudRate, kParity);
-    if (portHandle > 0) {
-        std::snprintf(readerTypeText, sizeof readerTypeText, "%d", setup.modelIndex);
-        return 1;
-    }
-    platform::OperatorUi::Show(kOpenFailed);
-    delete reader;
-    reader = nullptr;
-    portHandle = 0;
-    return 0;
+    if (OpenReader(setup.modelIndex, portName) == 0)
+        return 0;
+    std::snprintf(readerTypeText, sizeof readerTypeText, "%d", setup.modelIndex);
+    return 1;
 }
 
 // READER/PORT, then READER/READERTYPE; one message when either fails.
