@@ -8,17 +8,24 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdint>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace platform {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr int kDefaultConnectTimeout = 30;
 constexpr int kDefaultReceiveTimeout = 60;
+// A peer that has more than this waiting between two requests is not a
+// machine answering requests; the connection is given up.
+constexpr std::size_t kMostDiscarded = 64 * 1024;
 
 int SecondsFrom(const char* variable, int fallback)
 {
@@ -33,6 +40,36 @@ int SecondsFrom(const char* variable, int fallback)
     return static_cast<int>(value);
 }
 
+// When a wait of `seconds` that starts now ends; none for 0 (no limit).
+std::optional<Clock::time_point> DeadlineAfter(int seconds)
+{
+    if (seconds == 0)
+        return std::nullopt;
+    return Clock::now() + std::chrono::seconds(seconds);
+}
+
+// Waits until `fd` reports one of `events` (or an error or hang-up, which
+// the next call on it tells apart); false once the deadline has passed.
+bool WaitFor(int fd, short events, const std::optional<Clock::time_point>& deadline)
+{
+    for (;;) {
+        int timeout = -1;
+        if (deadline) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+            if (left <= 0)
+                return false;
+            timeout = static_cast<int>(std::min<decltype(left)>(left, INT_MAX));
+        }
+        pollfd waiting{fd, events, 0};
+        const int ready = poll(&waiting, 1, timeout);
+        if (ready > 0)
+            return true;
+        if (ready < 0 && errno != EINTR)
+            return false;
+    }
+}
+
 bool SetBlocking(int fd, bool blocking)
 {
     const int flags = fcntl(fd, F_GETFL);
@@ -45,13 +82,7 @@ bool SetBlocking(int fd, bool blocking)
 // Waits for a non-blocking connect to finish; true when it succeeded.
 bool FinishConnect(int fd, int timeoutSeconds)
 {
-    pollfd waiting{fd, POLLOUT, 0};
-    const int timeout = timeoutSeconds == 0 ? -1 : timeoutSeconds * 1000;
-    int ready;
-    do {
-        ready = poll(&waiting, 1, timeout);
-    } while (ready < 0 && errno == EINTR);
-    if (ready <= 0)
+    if (!WaitFor(fd, POLLOUT, DeadlineAfter(timeoutSeconds)))
         return false;
     int error = 0;
     socklen_t size = sizeof error;
@@ -92,9 +123,11 @@ TcpClient::ConnectResult TcpClient::Connect(const char* dottedAddress, int port)
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = inet_addr(dottedAddress != nullptr ? dottedAddress : "");
     // inet_addr answers INADDR_NONE both for text it cannot read and for
-    // the broadcast address; neither can be connected to.
+    // the broadcast address; neither can be connected to. 0.0.0.0, what the
+    // settings dialog hands over for an empty address, names no host:
+    // Windows refuses to connect to it, Linux would reach a local listener.
     bool connected = port >= 0 && port <= 65535 && address.sin_addr.s_addr != INADDR_NONE &&
-                     SetBlocking(fd, false);
+                     address.sin_addr.s_addr != htonl(INADDR_ANY) && SetBlocking(fd, false);
     if (connected) {
         const int result = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
         connected = result == 0 || (errno == EINPROGRESS && FinishConnect(fd, ConnectTimeoutSeconds()));
@@ -104,9 +137,7 @@ TcpClient::ConnectResult TcpClient::Connect(const char* dottedAddress, int port)
         close(fd);
         return ConnectResult::kRefused;
     }
-    const int receiveTimeout = ReceiveTimeoutSeconds();
-    SetTimeout(fd, SO_RCVTIMEO, receiveTimeout);
-    SetTimeout(fd, SO_SNDTIMEO, receiveTimeout);
+    SetTimeout(fd, SO_SNDTIMEO, ReceiveTimeoutSeconds());
     fd_ = fd;
     return ConnectResult::kConnected;
 }
@@ -122,15 +153,52 @@ bool TcpClient::Send(const void* data, std::size_t length)
     return sent >= 0 && static_cast<std::size_t>(sent) == length;
 }
 
-long TcpClient::Receive(void* buffer, std::size_t capacity)
+long TcpClient::Receive(void* buffer, std::size_t capacity, const AnswerLength& length)
+{
+    if (fd_ < 0 || capacity == 0)
+        return -1;
+    auto* bytes = static_cast<std::uint8_t*>(buffer);
+    const auto deadline = DeadlineAfter(ReceiveTimeoutSeconds());
+    std::size_t received = 0;
+    std::size_t wanted = capacity;  // the first receive takes all that has arrived
+    do {
+        if (!WaitFor(fd_, POLLIN, deadline))
+            return -1;
+        const ssize_t got = recv(fd_, bytes + received, wanted - received, MSG_DONTWAIT);
+        if (got == 0)
+            return 0;
+        if (got < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+                continue;
+            return -1;
+        }
+        received += static_cast<std::size_t>(got);
+        wanted = std::min(capacity, length(bytes, received));
+    } while (received < wanted);
+    return static_cast<long>(received);
+}
+
+bool TcpClient::DiscardPending()
 {
     if (fd_ < 0)
-        return -1;
-    ssize_t received;
-    do {
-        received = recv(fd_, buffer, capacity, 0);
-    } while (received < 0 && errno == EINTR);
-    return static_cast<long>(received);
+        return false;
+    std::uint8_t scratch[512];
+    std::size_t discarded = 0;
+    bool usable = false;
+    while (discarded <= kMostDiscarded) {
+        const ssize_t got = recv(fd_, scratch, sizeof scratch, MSG_DONTWAIT);
+        if (got > 0) {
+            discarded += static_cast<std::size_t>(got);
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        usable = got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        break;
+    }
+    // A stray answer may carry a key.
+    explicit_bzero(scratch, sizeof scratch);
+    return usable;
 }
 
 bool TcpClient::Close()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 
 namespace platform {
 
@@ -9,13 +11,16 @@ namespace platform {
 // resolved. Connecting and receiving wait at most the configured time-outs,
 // so that a dead host cannot hang a counter:
 //   SICARD_SM_CONNECT_TIMEOUT  seconds to wait for a connection (default 30)
-//   SICARD_SM_RECEIVE_TIMEOUT  seconds to wait for an answer, also used for
-//                              sending (default 60)
+//   SICARD_SM_RECEIVE_TIMEOUT  seconds to wait for a whole answer, also used
+//                              for sending (default 60)
 // A value of 0 waits without limit; a value that is not a whole number of
 // seconds is ignored in favour of the default.
 class TcpClient {
 public:
     enum class ConnectResult { kConnected, kNoSocket, kRefused };
+    // How many bytes an answer needs, judged from the `count` bytes received
+    // so far; the receive ends once that many have arrived.
+    using AnswerLength = std::function<std::size_t(const std::uint8_t* received, std::size_t count)>;
 
     TcpClient() = default;
     ~TcpClient();  // closes an open connection
@@ -24,16 +29,24 @@ public:
 
     // Closes any connection this client holds, then opens a new one.
     // kNoSocket: no socket could be created; kRefused: the address is not
-    // dotted IPv4, the port is outside 0..65535, or the connection failed
-    // or timed out. Nothing stays open after a failure.
+    // dotted IPv4 or names no host (0.0.0.0), the port is outside 0..65535,
+    // or the connection failed or timed out. Nothing stays open after a
+    // failure.
     ConnectResult Connect(const char* dottedAddress, int port);
     bool IsOpen() const { return fd_ >= 0; }
 
     // One send of exactly `length` bytes; false when fewer went out.
     bool Send(const void* data, std::size_t length);
-    // One receive of at most `capacity` bytes: the count received, 0 when
-    // the peer closed the connection, -1 on an error or time-out.
-    long Receive(void* buffer, std::size_t capacity);
+    // Receives one answer into `buffer`: the first receive takes whatever has
+    // arrived, up to `capacity` bytes; while fewer than `length` asks for have
+    // arrived, the missing bytes are awaited, all within one receive
+    // time-out. The count received; 0 when the peer closed the connection
+    // first, -1 on an error or when the time-out passed.
+    long Receive(void* buffer, std::size_t capacity, const AnswerLength& length);
+    // Drops whatever has arrived and not been read, without waiting. False
+    // when the connection is no longer usable: there is none, the peer has
+    // closed or reset it, or it keeps pouring bytes.
+    bool DiscardPending();
     // Closes the connection; false when there is none or closing failed.
     bool Close();
 

@@ -79,18 +79,36 @@ std::string SMWork::KeyLocation(const char* keyIndex)
 }
 
 // Byte 0 "A" ("三零所") or characters 2 and 3 "00" ("五十六所") mark a
-// good answer; anything else shows the machine's error code from byte 9.
-// A good answer too short for the fields the caller reads is refused the
-// same way, with the code 0, so that no field is read beyond what arrived.
+// good answer.
+bool SMWork::HeaderIsGood(const std::uint8_t* response, int responseLength) const
+{
+    if (smType == kModel30)
+        return responseLength >= 1 && response[0] == 'A';
+    if (smType == kModel56)
+        return responseLength >= 4 && response[2] == '0' && response[3] == '0';
+    return true;
+}
+
+// Nothing frames an answer, so its length comes from the step that asked:
+// a good answer is awaited until it holds every field the step reads; an
+// error answer is taken as soon as its header shows it is one.
+std::size_t SMWork::NeededLength(const std::uint8_t* received, std::size_t count,
+                                 int answerLength) const
+{
+    const std::size_t header = smType == kModel56 ? 4 : 1;
+    if (count < header)
+        return header;
+    return HeaderIsGood(received, static_cast<int>(count)) ? static_cast<std::size_t>(answerLength)
+                                                           : count;
+}
+
+// A bad header shows the machine's error code from byte 9. A good answer
+// too short for the fields the caller reads is refused the same way, with
+// the code 0, so that no field is read beyond what arrived.
 int SMWork::CheckResponse(const std::uint8_t* response, int responseLength,
                           int requiredLength) const
 {
-    bool good = true;
-    if (smType == kModel30)
-        good = responseLength >= 1 && response[0] == 'A';
-    else if (smType == kModel56)
-        good = responseLength >= 4 && response[2] == '0' && response[3] == '0';
-    if (!good) {
+    if (!HeaderIsGood(response, responseLength)) {
         const unsigned code = responseLength > 9 ? response[9] : 0;
         const char* text = smType == kModel30 ? "三零所加密机返回值错误！错误编号为："
                                               : "五十六所加密机返回值错误！错误编号为：";

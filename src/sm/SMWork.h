@@ -56,15 +56,30 @@ private:
     bool SettingsAreValid(int port) const;
 
     // Connection.
+    using AnswerLength = platform::TcpClient::AnswerLength;
     int Connect();
+    int Reopen();
+    bool Connected() const { return sock.IsOpen() || reopen_; }
     int FetchIk();
+    static std::size_t IkAnswerLength(const std::uint8_t* received, std::size_t count);
     int SendRequest(const std::uint8_t* request, int length);
-    int ReceiveResponse(std::uint8_t* response, int& responseLength);
+    int ReceiveResponse(std::uint8_t* response, int& responseLength, const AnswerLength& length);
+    int Exchange(const std::uint8_t* request, int length, std::uint8_t* response,
+                 int& responseLength, const AnswerLength& answerLength);
     int Transact(const std::uint8_t* request, int length, std::uint8_t* response,
-                 int& responseLength);
-    int Transact(const std::string& request, std::uint8_t* response, int& responseLength);
+                 int& responseLength, const AnswerLength& answerLength);
+
+    // Requests of the key operations: the exchange and the check of the
+    // answer, which the step reads up to `answerLength` bytes of.
+    int Ask(const std::uint8_t* request, int length, std::uint8_t* response,
+            int& responseLength, int answerLength);
+    int Ask(const std::string& request, std::uint8_t* response, int& responseLength,
+            int answerLength);
 
     // Responses.
+    bool HeaderIsGood(const std::uint8_t* response, int responseLength) const;
+    std::size_t NeededLength(const std::uint8_t* received, std::size_t count,
+                             int answerLength) const;
     int CheckResponse(const std::uint8_t* response, int responseLength,
                       int requiredLength) const;
     int RefuseResponse() const;
@@ -90,6 +105,9 @@ private:
     bool RefuseModel() const;
 
     platform::TcpClient sock;
+    // The host's connection is open, but a failed exchange closed the
+    // socket: the next request opens it again.
+    bool reopen_ = false;
     int smType;
     int linkMode;
     char hostIP[16];

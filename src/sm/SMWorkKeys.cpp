@@ -13,6 +13,15 @@ namespace {
 constexpr int kIkDigits = 32;
 constexpr const char* kMacFailed = "MAC验证失败！";
 
+// How far the steps read into a good answer.
+constexpr int kKeyAnswer30 = 29;         // key or token in bytes 9..24, check value in 25..28
+constexpr int kKeyBytesAnswer30 = 19;    // 8 key bytes in 11..18
+constexpr int kStatusAnswer56 = 4;       // reply code and "00"
+constexpr int kProcessKeyAnswer56 = 20;  // and the process key as 16 hex digits
+// A sealed "五十六所" answer: the header, `bytes` bytes in hex, the MAC in
+// 8 hex digits.
+constexpr int SealedAnswer56(int bytes) { return 4 + 2 * bytes + 8; }
+
 // Shows `message` and returns false unless `valid`.
 bool Require(bool valid, const char* message)
 {
@@ -80,8 +89,7 @@ int SMWork::GetKey30(int keyCount, const char* keyIndex, const char* divData1,
         CHexToBin(request + 15, divData1, 16);
         if (divData2 != nullptr)
             CHexToBin(request + 23, divData2, 16);
-        if (!Transact(request, divData2 != nullptr ? 31 : 23, response, responseLength) ||
-            !CheckResponse(response, responseLength, 29))
+        if (!Ask(request, divData2 != nullptr ? 31 : 23, response, responseLength, kKeyAnswer30))
             return 0;
         std::memcpy(checkValue, response + 25, 4);
 
@@ -92,8 +100,7 @@ int SMWork::GetKey30(int keyCount, const char* keyIndex, const char* divData1,
         second[14] = 0x08;
         std::memcpy(second + 15, response + 9, 8);
         std::memset(response, 0, sizeof response);
-        if (!Transact(second, 23, response, responseLength) ||
-            !CheckResponse(response, responseLength, 19))
+        if (!Ask(second, 23, response, responseLength, kKeyBytesAnswer30))
             return 0;
         std::memcpy(key, response + 11, 8);
     } else {
@@ -102,8 +109,7 @@ int SMWork::GetKey30(int keyCount, const char* keyIndex, const char* divData1,
         CHexToBin(request + 13, divData1, 16);
         if (divData2 != nullptr)
             CHexToBin(request + 21, divData2, 16);
-        if (!Transact(request, divData2 != nullptr ? 29 : 21, response, responseLength) ||
-            !CheckResponse(response, responseLength, 29))
+        if (!Ask(request, divData2 != nullptr ? 29 : 21, response, responseLength, kKeyAnswer30))
             return 0;
         std::memcpy(key, response + 9, 16);
         std::memcpy(checkValue, response + 25, 4);
@@ -149,17 +155,16 @@ int SMWork::GetKey56(const char* keyLengthCode, const char* keyIndex, const char
         request += divData2;
     request += "0000080000000000000000";
 
+    const int keyBytes = 8 * (keyLengthCode[0] - '0');
     std::uint8_t response[kMessageSize] = {};
     int responseLength = 0;
     std::string payloadHex;
     std::uint8_t payload[kMessageSize] = {};
     int payloadLength = 0;
-    if (!Transact(request, response, responseLength) ||
-        !CheckResponse(response, responseLength, 4) ||
+    if (!Ask(request, response, responseLength, SealedAnswer56(keyBytes)) ||
         !ReadKeyAnswer56(response, responseLength, workKey, payloadHex, payload, payloadLength))
         return 0;
 
-    const int keyBytes = 8 * (keyLengthCode[0] - '0');
     if (payloadLength % 8 != 0 || payloadLength < keyBytes)
         return RefuseResponse();
     std::uint8_t key[kMessageSize] = {};
@@ -256,8 +261,7 @@ int SMWork::GetProcessKey30(const char* keyIndex, const char* divData, const cha
 
     std::uint8_t response[kMessageSize] = {};
     int responseLength = 0;
-    if (!Transact(request, 31, response, responseLength) ||
-        !CheckResponse(response, responseLength, 19))
+    if (!Ask(request, 31, response, responseLength, kKeyBytesAnswer30))
         return 0;
     BinToCHex(keyOut, response + 11, 8);
     return 1;
@@ -271,12 +275,10 @@ int SMWork::GetProcessKey56(const char* keyIndex, const char* divData, const cha
 {
     std::uint8_t response[kMessageSize] = {};
     int responseLength = 0;
-    if (!Transact("100" + KeyLocation(keyIndex) + divData, response, responseLength) ||
-        !CheckResponse(response, responseLength, 4))
+    if (!Ask("100" + KeyLocation(keyIndex) + divData, response, responseLength, kStatusAnswer56))
         return 0;
     std::memset(response, 0, sizeof response);
-    if (!Transact(std::string("C20") + procData, response, responseLength) ||
-        !CheckResponse(response, responseLength, 20))
+    if (!Ask(std::string("C20") + procData, response, responseLength, kProcessKeyAnswer56))
         return 0;
     if (!HasHexDigits(reinterpret_cast<const char*>(response + 4), 16))
         return RefuseResponse();
@@ -311,18 +313,20 @@ int SMWork::SetKeyToSM(const char* newIKIndex, const char* aCardCode)
     const char index = newIKIndex[0];
     char linkKeyHex[33] = {};
     BinToCHex(linkKeyHex, reinterpret_cast<const std::uint8_t*>(linkKey), 16);
-    const std::string steps[] = {
-        std::string("FC") + aCardCode,
-        std::string("F0") + linkKeyHex,
-        std::string("F2") + index + "0",
-        std::string("F4") + index + "00000080000000000000000",
+    const struct {
+        std::string request;
+        int answerLength;
+    } steps[] = {
+        {std::string("FC") + aCardCode, kStatusAnswer56},
+        {std::string("F0") + linkKeyHex, kStatusAnswer56},
+        {std::string("F2") + index + "0", kStatusAnswer56},
+        {std::string("F4") + index + "00000080000000000000000", SealedAnswer56(kIkDigits / 2)},
     };
     std::uint8_t response[kMessageSize] = {};
     int responseLength = 0;
-    for (const std::string& step : steps) {
+    for (const auto& step : steps) {
         std::memset(response, 0, sizeof response);
-        if (!Transact(step, response, responseLength) ||
-            !CheckResponse(response, responseLength, 4))
+        if (!Ask(step.request, response, responseLength, step.answerLength))
             return 0;
     }
 
@@ -351,8 +355,7 @@ int SMWork::SetKeyToSM(const char* newIKIndex, const char* aCardCode)
         platform::OperatorUi::Show("写INI文件失败！");
 
     std::memset(response, 0, sizeof response);
-    if (!Transact(std::string("FE"), response, responseLength) ||
-        !CheckResponse(response, responseLength, 4))
+    if (!Ask(std::string("FE"), response, responseLength, kStatusAnswer56))
         return 0;
     return 1;
 }

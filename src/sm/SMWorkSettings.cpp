@@ -77,7 +77,7 @@ bool SMWork::WriteSettings() const
 
 int SMWork::SMTypeSet()
 {
-    if (sock.IsOpen()) {
+    if (Connected()) {
         platform::OperatorUi::Show("已连接加密机，不能重设加密机，请断开连接后重试!");
         return 0;
     }

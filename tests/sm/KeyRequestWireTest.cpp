@@ -20,15 +20,11 @@ struct KeyCase {
 
 const KeyCase kKeyCases[] = {{"1", nullptr}, {"1", kDiv2}, {"2", nullptr}, {"2", kDiv2}};
 
-// The key the scheme derives for master key `index` and the factors, as hex
-// of `bytes` bytes.
+// The key the scheme derives for master key `index` and the case's factors.
 std::string ExpectedKey(const std::string& index, const KeyCase& c)
 {
-    Bytes key = oracle::Diversify(oracle::MasterKey(index), oracle::FromHex(kDiv1));
-    if (c.div2 != nullptr)
-        key = oracle::Diversify(key, oracle::FromHex(c.div2));
-    key.resize(c.lengthCode[0] == '1' ? 8 : 16);
-    return oracle::ToHex(key);
+    return oracle::DiversifiedKey(index, kDiv1, c.div2 != nullptr ? c.div2 : "",
+                                  c.lengthCode[0] == '1' ? 8 : 16);
 }
 
 Bytes Header30(std::uint8_t command, const Bytes& index)

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "Oracle.h"
@@ -70,8 +71,7 @@ TEST_F(SmLinkFailure, RefusedConnectionNamesThePeerOfTheModeAndLeavesNoSocket)
     const int port = ClosedPort();
     const int before = OpenSockets();
     for (const Case& c : cases) {
-        library.messages.clear();
-        std::remove(dir.File("messages.log").c_str());
+        ForgetMessages();
         EXPECT_EQ(ConnectByParm(port, c.smType, c.mode, c.ip), 0);
         EXPECT_EQ(Messages(), std::vector<std::string>{c.message}) << c.ip << " mode " << c.mode;
         EXPECT_EQ(OpenSockets(), before);
@@ -89,13 +89,16 @@ TEST_F(SmLinkFailure, FrontEndHostClosingOnReadIkFailsTheConnect)
     EXPECT_EQ(Messages().back(), kNotConnected);
 }
 
+// The rest of an IK answer is awaited until the receive time-out.
 TEST_F(SmLinkFailure, IkAnswerTooShortForAnIkFailsTheConnect)
 {
+    ScopedEnv timeout("SICARD_SM_RECEIVE_TIMEOUT", "1");
     SmSimulator host({"--mode", "frontend56", "--fault", "truncate=20"});
     const int before = OpenSockets();
     EXPECT_EQ(ConnectByParm(host.Port(), 2, 1), 0);
-    EXPECT_EQ(Messages(), std::vector<std::string>{kIkFetch});
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"无法接受前置机数据!", kIkFetch}));
     EXPECT_EQ(OpenSockets(), before);
+    EXPECT_EQ(CloseConnect(), 0);
 }
 
 TEST_F(SmLinkFailure, ANewConnectReplacesTheOpenConnection)
@@ -166,8 +169,7 @@ TEST_F(SmLinkFailure, MissingOrUnusableIkInTheFileSendsNothing)
     ASSERT_EQ(ConnectByParm(machine.Port(), 2, 2), 1);
     for (const std::string& file : files) {
         WriteIni(file);
-        library.messages.clear();
-        std::remove(dir.File("messages.log").c_str());
+        ForgetMessages();
         char key[40] = {};
         EXPECT_EQ(GetKeyFromSM("2", "0001", kDiv1, nullptr, key), 0) << file;
         EXPECT_EQ(Messages(), std::vector<std::string>{kIniRead}) << file;
@@ -185,17 +187,44 @@ TEST_F(SmLinkFailure, SMTypeSetIsRefusedWhileConnected)
     EXPECT_TRUE(library.smDialogsShown.empty());
 }
 
-// A receive that times out is a failure with the receive message; the
-// connection stays for the host to close.
-TEST_F(SmLinkFailure, UnansweredRequestFailsWithTheReceiveMessage)
+// A receive that times out is a failure with the receive message, within
+// the time-out. The socket is closed, so that the answer cannot turn up
+// later as another request's; the host's connection stays open until the
+// host closes it, and the next request connects again.
+TEST_F(SmLinkFailure, UnansweredRequestFailsWithinTheTimeOut)
 {
     ScopedEnv timeout("SICARD_SM_RECEIVE_TIMEOUT", "1");
     SmSimulator machine({"--mode", "30", "--fault", "no-answer"});
+    const int before = OpenSockets();
     ASSERT_EQ(ConnectByParm(machine.Port(), 1, 2), 1);
     char key[40] = {};
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(GetKeyFromSM("2", "0001", kDiv1, nullptr, key), 0);
-    EXPECT_EQ(Messages(), std::vector<std::string>{"无法接受加密机数据!"});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1 + 3));
+    EXPECT_EQ(OpenSockets(), before);
+    library.smDialogAnswers.push_back(DialogAnswer(1, 0, {127, 0, 0, 1}, "9"));
+    EXPECT_EQ(SMTypeSet(), 0) << "the host's connection is still open";
+    EXPECT_EQ(GetKeyFromSM("2", "0001", kDiv1, nullptr, key), 0);
+    EXPECT_EQ(machine.Requests().size(), 2u);
     EXPECT_EQ(CloseConnect(), 1);
+    EXPECT_EQ(OpenSockets(), before);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"无法接受加密机数据!",
+                                                    "已连接加密机，不能重设加密机，请断开连接后重试!",
+                                                    "无法接受加密机数据!"}));
+}
+
+// 0.0.0.0, what the settings dialog gives for an empty address, names no
+// host: the connect fails, also with a machine listening on this computer.
+TEST_F(SmLinkFailure, UnspecifiedAddressIsRefused)
+{
+    SmSimulator machine({"--mode", "30"});
+    EXPECT_EQ(ConnectByParm(machine.Port(), 1, 2, "0.0.0.0"), 0);
+    library.smDialogAnswers.push_back(
+        DialogAnswer(0, 0, {-1, -1, -1, -1}, std::to_string(machine.Port()).c_str()));
+    EXPECT_EQ(ConnectToHost(), 0);
+    EXPECT_EQ(IniValue("IP"), "0.0.0.0");
+    EXPECT_EQ(CloseConnect(), 0);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"无法连接加密机!", "无法连接前置机!", kNotConnected}));
 }
 
 TEST_F(SmLinkFailure, SendWithoutAConnectionNamesThePeer)
@@ -208,32 +237,37 @@ TEST_F(SmLinkFailure, SendWithoutAConnectionNamesThePeer)
     EXPECT_EQ(Messages(), std::vector<std::string>{"无法向加密机发送数据!"});
 }
 
-// Answers shorter than the fields read from them are refused with the
-// model's message and the code 0; nothing beyond the received bytes is used.
-TEST_F(SmLinkFailure, ShortAnswersAreRefused)
+// A good answer shorter than the fields the step reads may still be on its
+// way: the rest is awaited until the receive time-out. An error answer is
+// judged as it came: a code it does not reach is shown as 0. Nothing beyond
+// the received bytes is used.
+TEST_F(SmLinkFailure, ShortAnswersFailWithoutReadingBeyondWhatArrived)
 {
     struct Case {
         const char* mode;
         int smType;
         const char* lengthCode;
+        const char* keyIndex;
         const char* truncate;
         const char* message;
     } cases[] = {
-        {"30", 1, "2", "truncate=28", "三零所加密机返回值错误！错误编号为：0x0"},
-        {"30", 1, "1", "truncate=25", "三零所加密机返回值错误！错误编号为：0x0"},
-        {"30", 1, "1", "truncate=1", "三零所加密机返回值错误！错误编号为：0x0"},
-        {"56", 2, "2", "truncate=11", "五十六所加密机返回值错误！错误编号为：0x0"},
-        {"56", 2, "2", "truncate=3", "五十六所加密机返回值错误！错误编号为：0x0"},
+        {"30", 1, "2", "0001", "truncate=28", "无法接受加密机数据!"},
+        {"30", 1, "1", "0001", "truncate=25", "无法接受加密机数据!"},
+        {"30", 1, "1", "0001", "truncate=1", "无法接受加密机数据!"},
+        {"56", 2, "2", "0001", "truncate=11", "无法接受加密机数据!"},
+        {"56", 2, "2", "0001", "truncate=3", "无法接受加密机数据!"},
+        {"30", 1, "2", "0999", "truncate=5", "三零所加密机返回值错误！错误编号为：0x0"},
+        {"56", 2, "2", "0999", "truncate=6", "五十六所加密机返回值错误！错误编号为：0x0"},
     };
+    ScopedEnv timeout("SICARD_SM_RECEIVE_TIMEOUT", "1");
     WriteIni(IkSettings('1'));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " " + c.truncate);
         SmSimulator machine({"--mode", c.mode, "--fault", c.truncate});
         ASSERT_EQ(ConnectByParm(machine.Port(), c.smType, 2), 1);
-        library.messages.clear();
-        std::remove(dir.File("messages.log").c_str());
+        ForgetMessages();
         char key[40] = {};
-        EXPECT_EQ(GetKeyFromSM(c.lengthCode, "0001", kDiv1, nullptr, key), 0);
+        EXPECT_EQ(GetKeyFromSM(c.lengthCode, c.keyIndex, kDiv1, nullptr, key), 0);
         EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
         EXPECT_STREQ(key, "");
     }
@@ -258,8 +292,7 @@ TEST_F(SmLinkFailure, MalformedArgumentsAreRefusedBeforeAnythingIsSent)
     SmSimulator machine({"--mode", "30"});
     ASSERT_EQ(ConnectByParm(machine.Port(), 1, 2), 1);
     for (const Case& c : cases) {
-        library.messages.clear();
-        std::remove(dir.File("messages.log").c_str());
+        ForgetMessages();
         char key[40] = {};
         EXPECT_EQ(GetKeyFromSM(c.lengthCode, c.keyIndex, c.div1, c.div2, key), 0);
         EXPECT_EQ(Messages(), std::vector<std::string>{c.message}) << c.keyIndex << " " << c.div1;

@@ -65,8 +65,11 @@ TEST(SmProcessKey, BothModelsGiveTheLoadSessionKeyOfTheCard)
     EXPECT_TRUE(recorder->messages.empty());
 }
 
-TEST(SmProcessKey, RefusalsAndShortAnswersShowTheModelsMessage)
+// A process-key answer too short for the key is awaited until the
+// receive time-out.
+TEST(SmProcessKey, RefusalsAndShortAnswersFailWithOneMessage)
 {
+    ScopedEnv timeout("SICARD_SM_RECEIVE_TIMEOUT", "1");
     RecordingFrontEnd::Guard recorder;
     SmSimulator machine30({"--mode", "30"});
     SmSimulator shortMachine56({"--mode", "56", "--fault", "truncate=10"});
@@ -81,7 +84,7 @@ TEST(SmProcessKey, RefusalsAndShortAnswersShowTheModelsMessage)
     ASSERT_EQ(recorder->messages.size(), 3u);
     EXPECT_EQ(recorder->messages[0].text, "三零所加密机返回值错误！错误编号为：0x86");
     EXPECT_EQ(recorder->messages[1].text, "分散因子错误，应为16位十六进制数！");
-    EXPECT_EQ(recorder->messages[2].text, "五十六所加密机返回值错误！错误编号为：0x0");
+    EXPECT_EQ(recorder->messages[2].text, "无法接受加密机数据!");
     EXPECT_EQ(machine30.Requests().size(), 1u);
 }
 

@@ -109,6 +109,16 @@ Bytes MasterKey(const std::string& index)
     return FromHex(ValueAfter("\"index\": \"" + index + "\"", "value", 32));
 }
 
+std::string DiversifiedKey(const std::string& index, const std::string& factor1,
+                           const std::string& factor2, std::size_t bytes)
+{
+    Bytes key = Diversify(MasterKey(index), FromHex(factor1));
+    if (!factor2.empty())
+        key = Diversify(key, FromHex(factor2));
+    key.resize(bytes);
+    return ToHex(key);
+}
+
 Bytes Ik(char index)
 {
     return FromHex(ValueAfter("\"keys\"", std::string(1, index), 32));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ Bytes RetailMac4(const Bytes& key16, const Bytes& data);
 Bytes Diversify(const Bytes& key16, const Bytes& factor);
 // The 16-byte master key of an index in the source tree's key set.
 Bytes MasterKey(const std::string& index);
+// The key the scheme gives for master key `index` and the factors (hex; an
+// empty second factor for one level), cut to `bytes` bytes, as hex.
+std::string DiversifiedKey(const std::string& index, const std::string& factor1,
+                           const std::string& factor2, std::size_t bytes);
 // The clear IK of an index character in the source tree's key set.
 Bytes Ik(char index);
 // The link key as 16 bytes.

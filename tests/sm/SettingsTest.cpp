@@ -56,9 +56,8 @@ TEST_F(SmSettings, InvalidSettingsShowTheMessageThenTheDialogAndCancelStaysOffli
     };
     for (const char* file : files) {
         WriteIni(file);
-        library.messages.clear();
+        ForgetMessages();
         library.smDialogsShown.clear();
-        std::remove(dir.File("messages.log").c_str());
         EXPECT_EQ(ConnectToHost(), 0) << file;
         EXPECT_EQ(library.smDialogsShown.size(), 1u) << file;
         EXPECT_EQ(CloseConnect(), 0);

@@ -1,5 +1,6 @@
 #include "SmHostFixture.h"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -47,6 +48,12 @@ std::vector<std::string> SmHostFixture::Messages() const
         logged.push_back(line.substr(line.find('\t') + 1));
     EXPECT_EQ(logged, shown) << "the message log differs from the messages shown";
     return shown;
+}
+
+void SmHostFixture::ForgetMessages()
+{
+    library.messages.clear();
+    std::remove(dir.File("messages.log").c_str());
 }
 
 void SmHostFixture::WriteIni(const std::string& content) const

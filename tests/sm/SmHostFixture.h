@@ -29,6 +29,8 @@ protected:
     // The texts of the messages shown, in order; checked against the
     // message log, which must hold the same texts.
     std::vector<std::string> Messages() const;
+    // Starts the record of messages afresh.
+    void ForgetMessages();
     void WriteIni(const std::string& content) const;
     bool IniExists() const;
     // The value of KEY in section SM of the settings file ("" when absent).
