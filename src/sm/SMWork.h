@@ -69,8 +69,8 @@ private:
     int Transact(const std::uint8_t* request, int length, std::uint8_t* response,
                  int& responseLength, const AnswerLength& answerLength);
 
-    // Requests of the key operations: the exchange and the check of the
-    // answer, which the step reads up to `answerLength` bytes of.
+    // A key request: the exchange, then the check of the answer, of which
+    // the step reads the first `answerLength` bytes.
     int Ask(const std::uint8_t* request, int length, std::uint8_t* response,
             int& responseLength, int answerLength);
     int Ask(const std::string& request, std::uint8_t* response, int& responseLength,
