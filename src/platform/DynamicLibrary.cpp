@@ -59,7 +59,7 @@ std::vector<std::string> SearchFolders()
 
 // Opens the file; when it fails, `reasons` gains dlerror's words for a file
 // that is there but does not load (a missing file needs no words).
-void* Open(const std::string& path, bool byName, std::string& reasons)
+void* TryOpen(const std::string& path, bool byName, std::string& reasons)
 {
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle != nullptr)
@@ -112,11 +112,11 @@ DynamicLibrary::DynamicLibrary(const char* windowsName)
     const std::vector<std::string> folders = SearchFolders();
     std::string reasons;
     for (const std::string& folder : folders) {
-        handle_ = Open(folder + "/" + file, false, reasons);
+        handle_ = TryOpen(folder + "/" + file, false, reasons);
         if (handle_ != nullptr)
             return;
     }
-    handle_ = Open(file, true, reasons);
+    handle_ = TryOpen(file, true, reasons);
     if (handle_ == nullptr)
         ReportFailure(file, folders, reasons);
 }
