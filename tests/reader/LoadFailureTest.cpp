@@ -77,13 +77,17 @@ TEST_F(MissingMakerLibrary, OnATerminalTheMessageIsFollowedByTheLibraryAndTheFol
     const Strings err = Lines(dir.File("err"));
     ASSERT_GE(err.size(), 2u);
     EXPECT_EQ(err[0], "TolvarICCard: 打开端口失败！");
-    int named = 0;
+    int named = 0, primitives = 0;
     for (std::size_t i = 1; i < err.size(); ++i) {
         EXPECT_TRUE(Has(err[i], "TolvarICCard: lib") && Has(err[i], ".so not loaded: searched "))
             << err[i];
         named += NamesTheReaderLibrary(err[i], dir) ? 1 : 0;
+        primitives += Has(err[i], "libwdcrwv.so not loaded") ? 1 : 0;
     }
     EXPECT_EQ(named, 1);
+    // Looked for more than once (the card work and the reader both need it),
+    // it is named once.
+    EXPECT_EQ(primitives, 1);
     EXPECT_EQ(Lines(dir.File("messages.log")), Strings{"plain\t打开端口失败！"});
 
     int traced = 0;
