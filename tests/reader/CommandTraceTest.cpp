@@ -113,7 +113,7 @@ TEST_P(EveryDriver, BothTracesNameTheSlotAndHideThePinBlockAndItsCryptogram)
     Start(GetParam().make());
     ASSERT_EQ(Reset(kUserSlot), 0x9000);
     ASSERT_EQ(Send("0108002000000312345 6"), 0xFFFF);  // not well formed: refused
-    EXPECT_NE(Send("01080020000003123456"), 0x9000);
+    EXPECT_NE(Send("01080020000003123456"), 0x9000);  // no PIN on this card: refused
     ASSERT_EQ(Reset(kPsamSlot), 0x9000);
     ASSERT_EQ(Send(kEncryptPinBlock), 0x9000);
     ASSERT_EQ(responseLength, 8);
@@ -122,8 +122,7 @@ TEST_P(EveryDriver, BothTracesNameTheSlotAndHideThePinBlockAndItsCryptogram)
     EXPECT_EQ(Containing(lines, " COM1 user ! ").size(), 1u);
     EXPECT_EQ(Containing(lines, " COM1 user > 0020000003******").size(), 1u);
     EXPECT_EQ(Containing(lines, " COM1 psam > BFDE280910").size(), 1u);
-    const Strings encrypt = Containing(lines, " COM1 psam > 80FA000008****************");
-    ASSERT_EQ(encrypt.size(), 1u);
+    EXPECT_EQ(Containing(lines, " COM1 psam > 80FA000008****************").size(), 1u);
     EXPECT_EQ(Containing(lines, " COM1 psam < 9000 ****************").size(), 1u);
 
     const std::string cryptogram = HexText::FromBytes(response, responseLength);
