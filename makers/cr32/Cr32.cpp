@@ -100,6 +100,7 @@ SICARD_MAKER_EXPORT short bmc_cpu_cmd(int handle, const char* apduText, unsigned
     answer.push_back(static_cast<std::uint8_t>(status >> 8));
     answer.push_back(static_cast<std::uint8_t>(status & 0xFF));
     WriteHex(answer, responseText);
-    readerkit::WireTrace::Answer(kMaker, open->name, open->slot, answer.data(), answer.size());
+    readerkit::WireTrace::Answer(kMaker, open->name, open->slot, apdu->data(), apdu->size(),
+                                 answer.data(), answer.size(), 3, data.size());
     return 0;
 }

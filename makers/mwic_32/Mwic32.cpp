@@ -123,7 +123,8 @@ SICARD_MAKER_EXPORT short sam_slt_protocol(int handle, unsigned char slot, int b
     answer[4 + data.size()] = static_cast<unsigned char>(status & 0xFF);
     answer[3 + inf] = Edc(answer + 1, inf + 2);
     *responseLength = static_cast<unsigned char>(data.size());
-    readerkit::WireTrace::Answer(kMaker, open->name, *which, answer, inf + kFrameOverhead);
+    readerkit::WireTrace::Answer(kMaker, open->name, *which, block + 3, block[2], answer,
+                                 inf + kFrameOverhead, 3, data.size());
     return 0;
 }
 

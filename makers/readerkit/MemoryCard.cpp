@@ -94,7 +94,8 @@ int MemoryCard::Send(OpenPort& open, const std::vector<std::uint8_t>& apdu,
     std::vector<std::uint8_t> answer = response;
     answer.push_back(static_cast<std::uint8_t>(status >> 8));
     answer.push_back(static_cast<std::uint8_t>(status & 0xFF));
-    WireTrace::Answer(maker_, open.name, transport::Slot::User, answer.data(), answer.size());
+    WireTrace::Answer(maker_, open.name, transport::Slot::User, apdu.data(), apdu.size(),
+                      answer.data(), answer.size(), 0, response.size());
     return status;
 }
 

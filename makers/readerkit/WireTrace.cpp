@@ -1,83 +1,56 @@
 #include "WireTrace.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
+
+#include "trace/TraceFile.h"
+#include "trace/TraceMask.h"
 
 namespace readerkit {
 namespace {
 
-const char* TracePath()
-{
-    const char* path = std::getenv("SICARD_READER_TRACE");
-    return path != nullptr && *path != '\0' ? path : nullptr;
-}
-
-// Instructions whose data is a PIN, a security code or a key.
-bool CarriesSecret(std::uint8_t instruction)
-{
-    switch (instruction) {
-    case 0x20:  // VERIFY
-    case 0x24:  // CHANGE REFERENCE DATA
-    case 0x2C:  // RESET RETRY COUNTER
-    case 0x5E:  // CHANGE / RELOAD PIN
-    case 0xD4:  // WRITE KEY
-        return true;
-    default:
-        return false;
-    }
-}
-
-std::string Hex(const std::uint8_t* bytes, std::size_t length, std::size_t hideFrom)
-{
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    hex.reserve(2 * length);
-    for (std::size_t i = 0; i < length; ++i) {
-        if (i >= hideFrom) {
-            hex += "**";
-            continue;
-        }
-        hex += kDigits[bytes[i] >> 4];
-        hex += kDigits[bytes[i] & 0x0F];
-    }
-    return hex;
-}
+constexpr std::size_t kStatusLength = 2;
 
 }  // namespace
 
 void WireTrace::Command(const char* maker, const std::string& port, transport::Slot slot,
                         const std::uint8_t* bytes, std::size_t length, std::size_t apduAt)
 {
-    if (TracePath() == nullptr)
+    if (!TraceFile::Wire().IsOn() || bytes == nullptr)
         return;
-    // Everything after the APDU header (and Lc) of a secret-carrying command
-    // is hidden, a frame's check byte included.
+    // The data and everything after it in the frame is hidden.
     std::size_t hideFrom = length;
-    if (apduAt + 1 < length && CarriesSecret(bytes[apduAt + 1]))
-        hideFrom = apduAt + 5;
-    Append(maker, port, slot, ">", Hex(bytes, length, hideFrom));
+    if (apduAt < length && TraceMask::HidesCommandData(bytes + apduAt, length - apduAt))
+        hideFrom = apduAt + TraceMask::kHeaderLength;
+    Append(maker, port, slot, ">", TraceMask::Hex(bytes, length, hideFrom, length));
 }
 
 void WireTrace::Answer(const char* maker, const std::string& port, transport::Slot slot,
-                       const std::uint8_t* bytes, std::size_t length)
+                       const std::uint8_t* apdu, std::size_t apduLength,
+                       const std::uint8_t* bytes, std::size_t length, std::size_t dataAt,
+                       std::size_t dataLength)
 {
-    if (TracePath() == nullptr)
+    if (!TraceFile::Wire().IsOn() || bytes == nullptr)
         return;
-    Append(maker, port, slot, "<", Hex(bytes, length, length));
+    std::string hex;
+    const std::size_t statusAt = std::min(dataAt + dataLength, length);
+    if (TraceMask::HidesAnswerData(apdu, apduLength)) {
+        // The status word stays readable; the data and a check byte after
+        // the status word do not.
+        const std::size_t frameAt = std::min(statusAt + kStatusLength, length);
+        hex = TraceMask::Hex(bytes, frameAt, dataAt, statusAt) +
+              std::string(2 * (length - frameAt), '*');
+    } else {
+        hex = TraceMask::Hex(bytes, length, length, length);
+    }
+    Append(maker, port, slot, "<", hex);
 }
 
 void WireTrace::Append(const char* maker, const std::string& port, transport::Slot slot,
                        const char* direction, const std::string& hex)
 {
-    const char* path = TracePath();
-    if (path == nullptr)
-        return;
-    std::FILE* file = std::fopen(path, "a");
-    if (file == nullptr)
-        return;
-    std::fprintf(file, "%s %s %s %s %s\n", maker, port.c_str(),
-                 slot == transport::Slot::User ? "user" : "psam", direction, hex.c_str());
-    std::fclose(file);
+    TraceFile::Wire().Append(std::string(maker) + " " + port + " " +
+                             (slot == transport::Slot::User ? "user" : "psam") + " " +
+                             direction + " " + hex);
 }
 
 }  // namespace readerkit

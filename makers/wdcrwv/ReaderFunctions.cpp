@@ -82,7 +82,8 @@ SICARD_MAKER_EXPORT int ICC_tsi_api(int handle, unsigned char length, const unsi
     std::vector<std::uint8_t> answer = data;
     answer.push_back(static_cast<std::uint8_t>(status >> 8));
     answer.push_back(static_cast<std::uint8_t>(status & 0xFF));
-    readerkit::WireTrace::Answer(kMaker, open->name, open->slot, answer.data(), answer.size());
+    readerkit::WireTrace::Answer(kMaker, open->name, open->slot, apdu, length, answer.data(),
+                                 answer.size(), 0, data.size());
     return status;
 }
 

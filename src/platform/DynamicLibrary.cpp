@@ -1,14 +1,36 @@
 #include "DynamicLibrary.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <mutex>
 #include <sstream>
+#include <utility>
+
+#include "trace/TraceFile.h"
 
 namespace platform {
 namespace {
+
+// Failures wait here for the next message shown on a terminal. Each text
+// is kept once, and only the latest few, so that a host whose own front
+// end never takes them does not collect them without end.
+constexpr std::size_t kKeptFailures = 8;
+
+std::mutex& FailuresLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<std::string>& PendingFailures()
+{
+    static std::vector<std::string> failures;
+    return failures;
+}
 
 std::string OwnFolder()
 {
@@ -20,12 +42,52 @@ std::string OwnFolder()
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-void* OpenIn(const std::string& folder, const std::string& file)
+// The folders searched before the system's search, in order.
+std::vector<std::string> SearchFolders()
 {
-    if (folder.empty())
-        return nullptr;
-    const std::string path = folder + "/" + file;
-    return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::vector<std::string> folders;
+    if (const char* searchPath = std::getenv("SICARD_DRIVER_PATH")) {
+        std::stringstream list(searchPath);
+        for (std::string folder; std::getline(list, folder, ':');)
+            if (!folder.empty())
+                folders.push_back(folder);
+    }
+    if (std::string own = OwnFolder(); !own.empty())
+        folders.push_back(own);
+    return folders;
+}
+
+// Opens the file; when it fails, `reasons` gains dlerror's words for a file
+// that is there but does not load (a missing file needs no words).
+void* TryOpen(const std::string& path, bool byName, std::string& reasons)
+{
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle != nullptr)
+        return handle;
+    const char* error = dlerror();
+    if (error != nullptr && (byName || access(path.c_str(), F_OK) == 0))
+        reasons += std::string("; ") + error;
+    return nullptr;
+}
+
+// Names the file and the folders searched, in the trace and for the next
+// message shown on a terminal.
+void ReportFailure(const std::string& file, const std::vector<std::string>& folders,
+                   const std::string& reasons)
+{
+    std::string text = file + " not loaded: searched ";
+    for (const std::string& folder : folders)
+        text += folder + ", ";
+    text += "then the system's library path" + reasons;
+    TraceFile::Commands().Append(text);
+
+    const std::lock_guard<std::mutex> guard(FailuresLock());
+    auto& pending = PendingFailures();
+    if (std::find(pending.begin(), pending.end(), text) != pending.end())
+        return;
+    if (pending.size() == kKeptFailures)
+        pending.erase(pending.begin());
+    pending.push_back(text);
 }
 
 }  // namespace
@@ -47,17 +109,22 @@ DynamicLibrary::DynamicLibrary(const char* windowsName)
     if (windowsName == nullptr || *windowsName == '\0')
         return;
     const std::string file = LinuxFileName(windowsName);
-
-    if (const char* searchPath = std::getenv("SICARD_DRIVER_PATH")) {
-        std::stringstream folders(searchPath);
-        std::string folder;
-        while (handle_ == nullptr && std::getline(folders, folder, ':'))
-            handle_ = OpenIn(folder, file);
+    const std::vector<std::string> folders = SearchFolders();
+    std::string reasons;
+    for (const std::string& folder : folders) {
+        handle_ = TryOpen(folder + "/" + file, false, reasons);
+        if (handle_ != nullptr)
+            return;
     }
+    handle_ = TryOpen(file, true, reasons);
     if (handle_ == nullptr)
-        handle_ = OpenIn(OwnFolder(), file);
-    if (handle_ == nullptr)
-        handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        ReportFailure(file, folders, reasons);
+}
+
+std::vector<std::string> DynamicLibrary::TakeLoadFailures()
+{
+    const std::lock_guard<std::mutex> guard(FailuresLock());
+    return std::exchange(PendingFailures(), {});
 }
 
 DynamicLibrary::~DynamicLibrary()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -10,6 +11,11 @@ namespace platform {
 // are searched first, then the folder holding the card library itself, then
 // the system's own search. A library or symbol that cannot be found gives a
 // null handle or address; nothing throws.
+//
+// A library that cannot be loaded is reported, naming the file and the
+// folders searched, in the command trace at once and to whoever shows the
+// next operator message on a terminal (TakeLoadFailures): the operator's
+// message says only that the operation failed.
 class DynamicLibrary {
 public:
     explicit DynamicLibrary(const char* windowsName);
@@ -26,6 +32,9 @@ public:
 
     // "WDCRWV.dll" -> "libwdcrwv.so".
     static std::string LinuxFileName(const char* windowsName);
+
+    // The load failures not yet shown, oldest first, each once, and forgets them.
+    static std::vector<std::string> TakeLoadFailures();
 
 private:
     void* handle_ = nullptr;

@@ -5,7 +5,9 @@
 namespace platform {
 
 // The default front end for a host without a user interface: each message
-// is one line on stderr; nobody can consent, so questions answer Cancel and
+// is one line on stderr, followed by a line for each maker's library that
+// could not be loaded since the last message (which library, which folders
+// were searched); nobody can consent, so questions answer Cancel and
 // dialogs are cancelled.
 class HeadlessFrontEnd final : public UiFrontEnd {
 public:

@@ -30,6 +30,7 @@ CRReader::~CRReader() = default;
 
 int CRReader::Open(const char* portName, int baudRate, char /*parity*/)
 {
+    NotePort(portName);
     const int number = PortNumber::FromName(portName);
     if (bmc_init == nullptr || number < 0)
         return 0;
@@ -73,6 +74,7 @@ int CRReader::SelectSlot(int handle, std::uint8_t slot)
 {
     if (bmc_dev_selcard == nullptr || (slot != kUserSlot && slot != kPsamSlot))
         return 0;
+    NoteSlot(slot);
     return bmc_dev_selcard(handle, slot == kUserSlot ? 0 : 1);
 }
 

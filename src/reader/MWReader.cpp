@@ -31,6 +31,7 @@ MWReader::~MWReader() = default;
 // The maker numbers ports from 0: "COM1" and "USB1" are port 0.
 int MWReader::Open(const char* portName, int baudRate, char /*parity*/)
 {
+    NotePort(portName);
     const int number = PortNumber::FromName(portName);
     if (ic_init == nullptr || number < 0)
         return 0;
@@ -74,10 +75,10 @@ int MWReader::CardPresent(int handle)
 
 int MWReader::SelectSlot(int /*handle*/, std::uint8_t slot)
 {
-    if (slot == kUserSlot)
-        slot_ = 0;
-    else if (slot == kPsamSlot)
-        slot_ = 1;
+    if (slot != kUserSlot && slot != kPsamSlot)
+        return 0;
+    slot_ = slot == kUserSlot ? 0 : 1;
+    NoteSlot(slot);
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/DynamicLibrary.h"
 #include "wdcrwv/wdcrwv.h"
@@ -34,7 +35,8 @@ public:
     virtual int CardPresent(int handle) = 0;
     // Runs every APDU of the command string in order and stops at the first
     // status word other than 0x9000. A string that is not well formed is
-    // refused whole (0xFFFF) before anything reaches the card.
+    // refused whole (0xFFFF) before anything reaches the card. Every APDU
+    // and answer goes to the command trace (CommandTrace).
     virtual int SendCommands(int handle, const char* commands, std::uint8_t* responseLength,
                              std::uint8_t* response);
     virtual int SelectSlot(int handle, std::uint8_t slot) = 0;
@@ -56,6 +58,11 @@ public:
     TripleMACFn TripleMAC = nullptr;
 
 protected:
+    // What the command trace names an exchange by: each driver reports the
+    // port it opens and the slot it selects (the user-card slot until then).
+    void NotePort(const char* portName);
+    void NoteSlot(std::uint8_t slot) { tracedSlot_ = slot; }
+
     // Exchanges one APDU with the card in the selected slot. `apduText`
     // holds its 2 * length hex digits (not NUL-terminated), `apdu` the same
     // APDU as bytes; a driver uses whichever its maker's library takes.
@@ -67,4 +74,6 @@ protected:
 
 private:
     std::unique_ptr<platform::DynamicLibrary> primitives_;
+    std::string tracedPort_ = "-";
+    std::uint8_t tracedSlot_ = kUserSlot;
 };

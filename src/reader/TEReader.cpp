@@ -25,6 +25,7 @@ TEReader::~TEReader() = default;
 
 int TEReader::Open(const char* portName, int /*baudRate*/, char /*parity*/)
 {
+    NotePort(portName);
     const int number = PortNumber::FromName(portName);
     if (com_open == nullptr || number < 0)
         return 0;
@@ -61,6 +62,7 @@ int TEReader::SelectSlot(int handle, std::uint8_t slot)
 {
     if (cpu_selsocket == nullptr || (slot != kUserSlot && slot != kPsamSlot))
         return 0;
+    NoteSlot(slot);
     return cpu_selsocket(handle, slot == kUserSlot ? 0 : 1);
 }
 

@@ -39,6 +39,7 @@ WDReader::~WDReader() = default;
 
 int WDReader::Open(const char* portName, int baudRate, char parity)
 {
+    NotePort(portName);
     return CT_open != nullptr && portName != nullptr ? CT_open(portName, baudRate, parity) : 0;
 }
 
@@ -59,6 +60,7 @@ int WDReader::CardPresent(int handle)
 
 int WDReader::SelectSlot(int handle, std::uint8_t slot)
 {
+    NoteSlot(slot);
     return ICC_set_NAD != nullptr ? ICC_set_NAD(handle, slot) : kStatusFailure;
 }
 

@@ -12,7 +12,8 @@ ReaderWorld::ReaderWorld()
     Set("SICARD_SIM_DIR", dir_.File("ports"));
     Set("SICARD_INI", IniPath());
     Set("SICARD_MESSAGE_LOG", dir_.File("messages.log"));
-    Set("SICARD_READER_TRACE", dir_.File("trace.log"));
+    Set("SICARD_READER_TRACE", TracePath());
+    Set("SICARD_TRACE", CommandTracePath());
     Set("SICARD_TRANSPORT", "sim");
     Set("SICARD_READER_FAULT", std::nullopt);
     Set("SICARD_SIM_REMOVE_AFTER", std::nullopt);
@@ -87,7 +88,7 @@ std::vector<std::string> ReaderWorld::Messages() const
     return texts;
 }
 
-std::vector<std::string> ReaderWorld::Trace() const { return Lines(dir_.File("trace.log")); }
+std::vector<std::string> ReaderWorld::Trace() const { return Lines(TracePath()); }
 
 std::vector<std::string> ReaderWorld::TraceWith(const std::string& part) const
 {
@@ -98,7 +99,7 @@ std::vector<std::string> ReaderWorld::TraceWith(const std::string& part) const
     return found;
 }
 
-void ReaderWorld::ClearTrace() const { std::filesystem::remove(dir_.File("trace.log")); }
+void ReaderWorld::ClearTrace() const { std::filesystem::remove(TracePath()); }
 
 void ReaderWorld::WriteIni(const std::string& text) const { std::ofstream(IniPath()) << text; }
 

@@ -10,8 +10,9 @@
 #include "TempDir.h"
 
 // A private world for reader tests: simulated ports in a temporary folder,
-// the settings file, the message log and the stand-ins' wire trace, all
-// pointed at by the environment for as long as the object lives.
+// the settings file, the message log, the stand-ins' wire trace and the
+// library's command trace, all pointed at by the environment for as long as
+// the object lives.
 class ReaderWorld {
 public:
     ReaderWorld();
@@ -32,6 +33,10 @@ public:
     std::vector<std::string> Trace() const;
     std::vector<std::string> TraceWith(const std::string& part) const;
     void ClearTrace() const;
+    std::string TracePath() const { return dir_.File("trace.log"); }
+    // The library's command trace (SICARD_TRACE) so far.
+    std::vector<std::string> CommandTrace() const { return Lines(CommandTracePath()); }
+    std::string CommandTracePath() const { return dir_.File("commands.log"); }
 
     std::string IniPath() const { return dir_.File("SiCard.ini"); }
     void WriteIni(const std::string& text) const;
