@@ -9,12 +9,12 @@ void SimulatedCounter::NewCard(const std::string& options, const std::string& fi
 
 void SimulatedCounter::NewUserCard(const std::string& options)
 {
-    NewCard(options, "ports/COM1/user.json");
+    NewCard(options, kUserFile);
 }
 
 void SimulatedCounter::NewPsam(const std::string& options)
 {
-    NewCard("--family psam " + options, "ports/COM1/psam.json");
+    NewCard("--family psam " + options, kPsamFile);
 }
 
 bool SimulatedCounter::TryNewCards(const std::string& userOptions,
