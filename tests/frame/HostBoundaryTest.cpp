@@ -17,25 +17,17 @@ namespace {
 
 constexpr const char* kDivData = "0000000000000001";
 
-std::string ReadFile(const std::string& path)
-{
-    std::ostringstream text;
-    text << std::ifstream(path).rdbuf();
-    return text.str();
-}
-
 // A watchdata card whose image holds a number no double can hold.
 TEST(HostBoundary, AnUnreadableCardImageFailsTheResetWithOneMessage)
 {
     SimulatedCounter counter;
     counter.NewUserCard("--family watchdata");
-    const std::string path = counter.UserCardFile();
-    std::string image = ReadFile(path);
+    std::string image = counter.UserCardImage();
     const std::string version = "\"version\": 1,";
     const auto at = image.find(version);
     ASSERT_NE(at, std::string::npos) << image;
     image.replace(at, version.size(), "\"version\": 1e400,");
-    std::ofstream(path) << image;
+    std::ofstream(counter.UserCardFile()) << image;
 
     counter.Open();
     EXPECT_EQ(counter.Reset(), 0);

@@ -1,5 +1,7 @@
 #include "SimulatedCounter.h"
 
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 void SimulatedCounter::NewCard(const std::string& options, const std::string& file)
@@ -36,4 +38,11 @@ bool SimulatedCounter::CommandUnknown() const
             return true;
     }
     return false;
+}
+
+std::string SimulatedCounter::UserCardImage() const
+{
+    std::ostringstream text;
+    text << std::ifstream(UserCardFile()).rdbuf();
+    return text.str();
 }

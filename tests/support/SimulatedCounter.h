@@ -17,9 +17,9 @@ public:
     bool TryNewCards(const std::string& userOptions, const std::string& psamOptions);
     // True when a message reports that the card does not know a command.
     bool CommandUnknown() const;
-    // The image file of the user card, or of the PSAM.
+    // The image file of the user card, and its contents byte for byte.
     std::string UserCardFile() const { return File(kUserFile); }
-    std::string PsamFile() const { return File(kPsamFile); }
+    std::string UserCardImage() const;
 
 private:
     static constexpr const char* kUserFile = "ports/COM1/user.json";
