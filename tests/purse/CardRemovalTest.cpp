@@ -51,7 +51,7 @@ protected:
     // Runs `transaction` on a fresh purse card and PSAM, with the card or
     // PSAM taken out as `removal` says (never, when absent).
     Aftermath Run(const std::optional<Removal>& removal,
-                const std::function<int(SimulatedCounter&, Aftermath&)>& transaction)
+                  const std::function<int(SimulatedCounter&, Aftermath&)>& transaction)
     {
         SimulatedCounter counter;
         counter.NewUserCard(std::string("--family watchdata --layout purse --balance 1000 ") +
@@ -65,15 +65,15 @@ protected:
                           std::string(removal->slot) + ":" +
                               std::to_string(offset + removal->commands));
         }
-        Aftermath outcome;
+        Aftermath aftermath;
         counter.Start();
         if (::testing::Test::HasFatalFailure())
-            return outcome;
+            return aftermath;
         EXPECT_EQ(counter.Get<decltype(&::SelectPath)>("SelectPath")("DF01"), 1);
-        outcome.result = transaction(counter, outcome);
-        outcome.messages = counter.Messages();
-        outcome.image = counter.UserCardImage();
-        return outcome;
+        aftermath.result = transaction(counter, aftermath);
+        aftermath.messages = counter.Messages();
+        aftermath.image = counter.UserCardImage();
+        return aftermath;
     }
 
     static int Load(SimulatedCounter& counter, Aftermath& out, int smPort)
