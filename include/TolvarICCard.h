@@ -5,7 +5,19 @@
  * Every card function returns 1 on success and 0 on failure; a failure has
  * already been shown to the operator as exactly one message. Texts are
  * NUL-terminated; hex texts carry two digits per byte. Output buffers are
- * owned and sized by the caller.
+ * owned and sized by the caller: the comment above each function gives the
+ * size each one needs and whether a NUL is written. Hex texts the library
+ * writes use upper-case digits.
+ *
+ * Threads: the library serves one call at a time. Calls from several host
+ * threads are queued on one lock and run whole, one after the other. The
+ * operator-UI callbacks (TolvarSetOperatorUi) run inside the call that
+ * shows them, on its thread and under its lock: a callback that calls any
+ * function of this library gets 0 and one message, because the call that
+ * showed it is not finished.
+ *
+ * Nothing thrown inside the library reaches the host: an internal error
+ * ends the call with the message "内部错误，操作已停止！" and the result 0.
  */
 #ifndef TOLVAR_ICCARD_H
 #define TOLVAR_ICCARD_H
@@ -17,8 +29,15 @@ extern "C" {
 /* ---- Port, reset and card detection ---------------------------------- */
 int OpenPort(void);
 int ClosePort(void);
+/* atrLength: 1 byte, receives the number of answer bytes (0 for a memory
+ * card). atr: receives the answer to reset as raw bytes, no NUL; 33 bytes
+ * hold any ISO 7816-3 answer, 256 whatever a reader's library may report.
+ * Either NULL: the card is reset and its answer not copied. */
 int ReaderReset(unsigned char* atrLength, unsigned char* atr);
 int ReaderSet(void);
+/* serial: at least 12 characters, the first 12 are used. resetInfoOut:
+ * 26 characters, no NUL (27 bytes with room for the caller's own NUL);
+ * untouched on a CRET card of an unknown operating-system version. */
 int GetResetInfo(const char* serial, char* resetInfoOut);
 
 /* ---- Path selection and file creation -------------------------------- */
@@ -34,9 +53,18 @@ int CreateResetFile(const char* resetInfo);
 /* ---- Card initialisation, keys, issuing keys -------------------------- */
 int InitCard(const char* masterKey);
 int ClearCard(void);
+/* masterKey: the card's master key as 32 hex digits where the family needs
+ * it (CRET protected keys, any TECSUN EXK); may be NULL otherwise.
+ * CRET cards, for the master key (EXK, keyMode 0) and every key loaded with
+ * keyMode other than 0 except a PIN: the library also writes the card's
+ * challenge as 16 hex digits and a NUL at masterKey + 32, so the buffer
+ * must hold 49 bytes. Other families only read it. */
 int LoadKey(int keyLen, const char* keyType, const char* keyId, int keyParam1,
             int keyParam2, const char* keyValue, int keyMode, char* masterKey);
+/* issuingKeyOut: 16 characters, no NUL (17 bytes with room for the
+ * caller's own NUL). */
 int CreatPubKey(const char* baseData, const char* keySuffix, char* issuingKeyOut);
+/* Both keys: 16 raw bytes each. */
 int InsertMKey(const unsigned char* oldMasterKey, const unsigned char* newMasterKey);
 
 /* ---- Cardholder operations ------------------------------------------- */
@@ -47,6 +75,11 @@ int VeriPIN(const char* pinId, const char* pin);
 int ChangePIN(const char* oldPin, const char* newPin);
 int ReloadPIN(const char* newPin, const char* divData);
 int INUnblock(int unused);
+/* dataOut receives the bytes read, raw, no NUL. CPU card: as many as the
+ * card answered (normally the length asked for); 255 bytes hold any answer.
+ * Memory card: position and length are decimal (a position without digits
+ * is refused) and dataOut must hold `length` bytes; the Watchdata reader reads at most 255 bytes at once, the
+ * Mingwah and TECSUN readers any length within the card. */
 int ReadEF(int fileKind, const char* position, const char* length,
            unsigned char* dataOut);
 int WriteEF(int fileKind, const char* position, const char* data);
@@ -54,6 +87,15 @@ int AppBlock(const char* path, const char* keyUsage, const char* keyIndex,
              const char* divData1, const char* divData2, const char* divData3);
 
 /* ---- Purse ------------------------------------------------------------ */
+/* The purse outputs are hex texts with a NUL: balance 9 bytes (8 digits),
+ * terminal number 13 (12 digits), counter 5 (4 digits), TAC 9 (8 digits),
+ * TAC and MAC2 17 (16 digits). Each is written as soon as it is known:
+ * the terminal number once read from the PSAM, counter and balance (before
+ * the transaction) after INITIALIZE, the TAC (and MAC2) once the card has
+ * credited or debited the purse. When the card commits but answers with
+ * fewer bytes, the call returns 0 with one message saying so and the TAC
+ * buffer holds the digits of what it gave (possibly none). After a
+ * purchase whose MAC2 the PSAM rejects, all four hold the transaction. */
 int GetBalance(const char* purseId, char* balanceOut);
 int AccountLoad(const char* cardKeyIndex, const char* smKeyIndex, const char* amount,
                 const char* dateTime, const char* divData, char* terminalOut,
@@ -66,6 +108,8 @@ int Consume(const char* cardKeyIndex, const char* amount1, const char* amount2,
 int PSAM_External_Auth(const char* keyId, const char* keyUsage, const char* keyIndex,
                        const char* divData1, const char* divData2,
                        const char* divData3, const char* extraByte);
+/* dataOut receives the bytes read, raw, no NUL: as many as the PSAM
+ * answered (normally the length asked for); 255 bytes hold any answer. */
 int PSAM_ReadFile(const char* path, int fileKind, const char* position,
                   const char* length, unsigned char* dataOut);
 
@@ -74,6 +118,8 @@ int ConnectToHost(void);
 int ConnectToHostByParm(const char* ip, int port, int smType, int mode);
 int CloseConnect(void);
 int SMTypeSet(void);
+/* keyOut: the key as hex digits and a NUL: 17 bytes for keyLengthCode "1"
+ * (8-byte key), 33 bytes for "2" (16-byte key). */
 int GetKeyFromSM(const char* keyLengthCode, const char* keyIndex, const char* divData1,
                  const char* divData2, char* keyOut);
 int SetKeyToSM(const char* newIKIndex, const char* aCardCode);
@@ -146,7 +192,9 @@ struct TolvarOperatorUi {
 };
 
 /* Registers the host's front end (copied); NULL, or a front end without a
- * messageBox, restores the headless default. Returns 1 when registered. */
+ * messageBox, restores the headless default. Returns 1 when registered.
+ * Like the card functions it waits for a call in progress on another
+ * thread, and it is refused (0) from inside a callback. */
 int TolvarSetOperatorUi(const struct TolvarOperatorUi* ui);
 
 /* Version text of the library, for example "0.1.0". */

@@ -185,6 +185,13 @@ private:
     Outcome RunPurseCommand(const char* commands, const char* failureText,
                             const char* shortText, std::size_t answerBytes,
                             std::uint8_t (&answer)[256]);
+    // Runs the command that moves the purse (CREDIT, DEBIT). Once the card
+    // has answered 9000, `answerHex` receives as many of the first
+    // `answerBytes` answer bytes as the card gave, as hex digits and a NUL,
+    // and a shorter answer gives `shortText`.
+    Outcome RunCommittingCommand(const char* commands, const char* failureText,
+                                 const char* shortText, std::size_t answerBytes,
+                                 char* answerHex);
     Outcome LoadPurse(const char* cardKeyIndex, const char* smKeyIndex, const char* amount,
                       const char* dateTime, const char* divData, char* terminalOut,
                       char* counterOut, char* balanceOut, char* tacOut);

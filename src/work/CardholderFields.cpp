@@ -20,6 +20,18 @@ bool IsEvenHex(const char* text, std::size_t least, std::size_t most)
            HexField::HasDigits(text, length);
 }
 
+// Past the leading white space of a memory-card number; `negative` tells
+// whether a minus sign stood before its digits.
+const char* MemoryDigits(const char* text, bool& negative)
+{
+    while (std::isspace(static_cast<unsigned char>(*text)))
+        ++text;
+    negative = *text == '-';
+    if (*text == '+' || *text == '-')
+        ++text;
+    return text;
+}
+
 }  // namespace
 
 bool IsPin(const char* text) { return IsEvenHex(text, 2, 12); }
@@ -41,11 +53,8 @@ int MemoryNumber(const char* text, int limit)
 {
     if (text == nullptr)
         return 0;
-    while (std::isspace(static_cast<unsigned char>(*text)))
-        ++text;
     bool negative = false;
-    if (*text == '+' || *text == '-')
-        negative = *text++ == '-';
+    text = MemoryDigits(text, negative);
     long value = 0;
     for (; std::isdigit(static_cast<unsigned char>(*text)); ++text) {
         value = value * 10 + (*text - '0');
@@ -53,6 +62,14 @@ int MemoryNumber(const char* text, int limit)
             return -1;
     }
     return negative && value != 0 ? -1 : static_cast<int>(value);
+}
+
+bool HasMemoryNumber(const char* text)
+{
+    if (text == nullptr)
+        return false;
+    bool negative = false;
+    return std::isdigit(static_cast<unsigned char>(*MemoryDigits(text, negative)));
 }
 
 int KeyLevel(const char* keyUsage)

@@ -30,6 +30,9 @@ bool IsUpdateData(const char* text);
 // space and an optional sign skipped, then the longest run of decimal
 // digits; 0 without digits. -1 for a negative value or one beyond `limit`.
 int MemoryNumber(const char* text, int limit);
+// True when MemoryNumber finds digits in the text: a text without them
+// names no address at all.
+bool HasMemoryNumber(const char* text);
 
 // The number of diversification factors (0 to 3) that a PSAM key usage
 // asks for by its high nibble (00, 20, 40, 60; the low nibble plays no

@@ -44,13 +44,19 @@ Outcome CardWork::MemoryChangePin(const char* oldPin, const char* newPin)
                                : Outcome::Status("更改卡密码失败!错误编号为：", result);
 }
 
-// Address and length are decimal; one read answers at most 255 bytes.
+// Address and length are decimal, within the 64 KiB a memory card can
+// address. A position without digits is refused rather than read as
+// address 0. The length goes to the reader as given: how much one read may
+// carry is the reader's affair (the Watchdata reader's command takes at
+// most 255 bytes and refuses more itself).
 Outcome CardWork::MemoryRead(const char* position, const char* length, std::uint8_t* dataOut)
 {
-    const int address = CardholderFields::MemoryNumber(position, 0xFFFF);
-    const int count = CardholderFields::MemoryNumber(length, 255);
+    const int address = CardholderFields::HasMemoryNumber(position)
+                            ? CardholderFields::MemoryNumber(position, 0xFFFF)
+                            : -1;
+    const int count = CardholderFields::MemoryNumber(length, 0xFFFF);
     if (address < 0 || count < 0)
-        return Outcome::Plain("存储卡读取地址或长度不正确，长度不能超过255！");
+        return Outcome::Plain("存储卡读取地址或长度不正确！");
     if (dataOut == nullptr)
         return Outcome::Plain(CardholderFields::kNoOutputBuffer);
     const int result = reader->MemRead(portHandle, address, count, dataOut);

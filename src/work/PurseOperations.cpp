@@ -27,7 +27,8 @@ constexpr const char* kBadDivData = "分散数据必须为16位十六进制数�
 constexpr const char* kNoOutput = "输出缓冲区不能为空！";
 
 constexpr const char* kInitFailed = "医疗消费初始化出错!错误编号为：";
-constexpr const char* kTacShort = "卡片返回的交易验证码长度不对！";
+constexpr const char* kLoadTacShort = "卡片已完成圈存，但返回的交易验证码不完整！";
+constexpr const char* kPurchaseTacShort = "卡片已完成扣款，但返回的交易验证码或MAC2不完整！";
 
 constexpr std::uint8_t kZeroVector[8] = {};
 constexpr std::uint8_t kLoadType = 0x31;
@@ -53,6 +54,24 @@ Outcome CardWork::RunPurseCommand(const char* commands, const char* failureText,
     if (length < answerBytes)
         return Outcome::Plain(shortText);
     return Outcome::Done();
+}
+
+// Once the card answers 9000 the purse has moved: the caller must be able
+// to record the transaction even when the answer is short.
+Outcome CardWork::RunCommittingCommand(const char* commands, const char* failureText,
+                                       const char* shortText, std::size_t answerBytes,
+                                       char* answerHex)
+{
+    std::uint8_t length = 0;
+    std::uint8_t answer[256] = {};
+    const int status = SendToCard(commands, &length, answer);
+    if (status != kStatusOk)
+        return Outcome::Status(failureText, status);
+    const std::size_t given = length < answerBytes ? length : answerBytes;
+    answerHex[0] = '\0';
+    if (given > 0)
+        reader->BinToCHex(answerHex, answer, static_cast<int>(given));
+    return given < answerBytes ? Outcome::Plain(shortText) : Outcome::Done();
 }
 
 Outcome CardWork::ReadTerminalNumber(char (&terminal)[13], char* terminalOut)
@@ -178,12 +197,7 @@ Outcome CardWork::LoadPurse(const char* cardKeyIndex, const char* smKeyIndex, co
     std::memset(command, 0, sizeof command);
     if (card->Credit_Load == nullptr || card->Credit_Load(dateTime, mac2, command) != 0)
         return Outcome::Plain("没有取得圈存函数命令串！");
-    std::memset(answer, 0, sizeof answer);
-    if (Outcome credit = RunPurseCommand(command, "医疗圈存出错!错误编号为：", kTacShort, 4, answer);
-        !credit.Ok())
-        return credit;
-    reader->BinToCHex(tacOut, answer, 4);
-    return Outcome::Done();
+    return RunCommittingCommand(command, "医疗圈存出错!错误编号为：", kLoadTacShort, 4, tacOut);
 }
 
 // ---- Purchase --------------------------------------------------------------
@@ -216,8 +230,9 @@ int CardWork::Consume(const char* cardKeyIndex, const char* amount1, const char*
 }
 
 // The card is debited by DEBIT FOR PURCHASE; the PSAM's check of MAC2 comes
-// after, so when that check fails the output buffers already hold the
-// transaction the card has made, for the caller to record.
+// after, so when that check fails, or the card's answer to DEBIT is short,
+// the output buffers already hold the transaction the card has made, for
+// the caller to record.
 Outcome CardWork::PurchaseFromPurse(const char* cardKeyIndex, const char* const (&amounts)[3],
                                     const char* dateTime, const char* divData,
                                     char* terminalOut, char* counterOut, char* balanceOut,
@@ -258,12 +273,9 @@ Outcome CardWork::PurchaseFromPurse(const char* cardKeyIndex, const char* const 
     if (card->Debit_Purchase == nullptr ||
         card->Debit_Purchase(serial, dateTime, mac1, command) != 0)
         return Outcome::Plain("没有取得消费函数命令串！");
-    std::memset(answer, 0, sizeof answer);
-    if (Outcome debit = RunPurseCommand(command, "医疗消费出错!错误编号为：", kTacShort, 8, answer);
+    if (Outcome debit = RunCommittingCommand(command, "医疗消费出错!错误编号为：",
+                                             kPurchaseTacShort, 8, tacMacOut);
         !debit.Ok())
         return debit;
-    char tacMac[17] = {};
-    reader->BinToCHex(tacMac, answer, 8);
-    std::memcpy(tacMacOut, tacMac, sizeof tacMac);
-    return PsamCheckMac2(tacMac + 8);
+    return PsamCheckMac2(tacMacOut + 8);
 }

@@ -94,6 +94,41 @@ TEST_F(CardholderSimTest, MemoryCardCodeAndContents)
                                            "校验卡密码失败!错误编号为：0x63c2"}));
 }
 
+// The Mingwah and TECSUN readers hand a memory-card read of any length to
+// their maker's library; the Watchdata reader's READ BINARY carries at most
+// 255 bytes and refuses more with one message.
+TEST(MemoryCardReadTest, LongerThanOneApduOnTheReadersThatTakeIt)
+{
+    std::string contents;
+    for (int i = 0; i < 400; ++i) {
+        static const char kHex[] = "0123456789ABCDEF";
+        contents += {kHex[i % 256 / 16], kHex[i % 16]};
+    }
+    struct Model {
+        int type;
+        int result;
+    };
+    for (const Model model : {Model{0, 1}, Model{3, 1}, Model{1, 0}}) {
+        SCOPED_TRACE(model.type);
+        SimulatedCounter counter;
+        CardholderCalls<SimulatedCounter> calls{counter};
+        counter.UseReaderModel(model.type);
+        counter.NewUserCard("--family memory --memory " + contents);
+        counter.Start();
+        std::uint8_t bytes[301];
+        std::memset(bytes, 0xEE, sizeof bytes);
+        EXPECT_EQ(calls.ReadEF(1, "10", "300", bytes), model.result);
+        if (model.result == 0) {
+            EXPECT_EQ(counter.Messages(), Strings{"读文件失败!错误编号为：0xffff"});
+            continue;
+        }
+        EXPECT_TRUE(counter.Messages().empty()) << ::testing::PrintToString(counter.Messages());
+        for (int i = 0; i < 300; ++i)
+            ASSERT_EQ(bytes[i], (10 + i) % 256) << i;
+        EXPECT_EQ(bytes[300], 0xEE);
+    }
+}
+
 // The PSAM is reset and read without any user card having been reset;
 // afterwards a reset reaches the user card again.
 TEST_F(CardholderSimTest, PsamTerminalNumber)

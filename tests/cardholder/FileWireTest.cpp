@@ -64,17 +64,34 @@ TEST_F(FileWireTest, MemoryCardReadsByDecimalAddressAndLengthWhateverTheKind)
     EXPECT_TRUE(host.Messages().empty());
 }
 
-TEST_F(FileWireTest, MemoryCardLengthsBeyondOneReadAreRefused)
+// A position without a decimal number names no address: it is refused
+// before anything is sent rather than read as address 0. The Watchdata
+// reader's READ BINARY carries at most 255 bytes.
+TEST_F(FileWireTest, MemoryCardReadsThatCannotBeSentAreRefused)
 {
     host.Start(ScriptedHost::kMemoryAtr, {kMemoryRequest, "6B00"});
-    EXPECT_EQ(calls.ReadEF(1, "0", "256", data), 0);
-    EXPECT_EQ(calls.ReadEF(1, "-1", "8", data), 0);
+    constexpr const char* kBadAddress = "存储卡读取地址或长度不正确！";
+    struct Case {
+        const char* position;
+        const char* length;
+        const char* message;
+    };
+    for (const Case& c : {Case{nullptr, "8", kBadAddress}, Case{"", "8", kBadAddress},
+                          Case{"A0", "8", kBadAddress}, Case{" +x5", "8", kBadAddress},
+                          Case{"-1", "8", kBadAddress}, Case{"65536", "8", kBadAddress},
+                          Case{"0", "256", "读文件失败!错误编号为：0xffff"}}) {
+        SCOPED_TRACE(c.position != nullptr ? c.position : "null");
+        const std::size_t before = host.Messages().size();
+        EXPECT_EQ(calls.ReadEF(1, c.position, c.length, data), 0);
+        const Strings messages = host.Messages();
+        EXPECT_EQ(Strings(messages.begin() + before, messages.end()), Strings{c.message});
+    }
     EXPECT_EQ(host.Sent(), Strings{kMemoryRequestApdu});
+    EXPECT_EQ(data[0], 0xEE);
+
     EXPECT_EQ(calls.ReadEF(1, "2000", "8", data), 0);
     EXPECT_EQ(host.Sent(), (Strings{kMemoryRequestApdu, "00B007D008"}));
-    const Strings messages = host.Messages();
-    ASSERT_EQ(messages.size(), 3u);
-    EXPECT_EQ(messages[2], "读文件失败!错误编号为：0x6b00");
+    EXPECT_EQ(host.Messages().back(), "读文件失败!错误编号为：0x6b00");
 }
 
 struct WriteCase {

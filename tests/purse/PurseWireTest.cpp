@@ -195,6 +195,7 @@ struct LoadFailure {
     const char* message;
     std::size_t userCommands;  // INITIALIZE, CREDIT
     std::size_t smRequests;
+    const char* tac;  // what the TAC buffer holds afterwards
 };
 
 class LoadFailureTest : public LoadTest, public ::testing::WithParamInterface<LoadFailure> {};
@@ -212,7 +213,7 @@ TEST_P(LoadFailureTest, ShowsOneMessageAndStops)
     EXPECT_EQ(host.Messages(), Strings{c.message});
     EXPECT_EQ(host.UserSent().size(), c.userCommands);
     EXPECT_EQ(machine.Requests().size(), c.smRequests);
-    EXPECT_STREQ(tac, "none");
+    EXPECT_STREQ(tac, c.tac);
     ExpectUserSlotSelected(host);
 }
 
@@ -220,16 +221,19 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LoadFailureTest,
     ::testing::Values(
         LoadFailure{"InitRefused", "9403", "9000", true, "医疗消费初始化出错!错误编号为：0x9403",
-                    1, 0},
+                    1, 0, "none"},
         LoadFailure{"InitShort", "9000 00000100 0005 0100 A1B2C3D4 112233", "9000", true,
-                    "卡片返回的圈存初始化数据长度不对！", 1, 0},
+                    "卡片返回的圈存初始化数据长度不对！", 1, 0, "none"},
         LoadFailure{"CreditRefused", kGoodInit, "9302", true, "医疗圈存出错!错误编号为：0x9302",
-                    2, 1},
+                    2, 1, "none"},
+        // The card has credited: the caller gets what it gave of the TAC.
         LoadFailure{"CreditAnswerShort", kGoodInit, "9000 0A0B", true,
-                    "卡片返回的交易验证码长度不对！", 2, 1},
+                    "卡片已完成圈存，但返回的交易验证码不完整！", 2, 1, "0A0B"},
+        LoadFailure{"CreditAnswerEmpty", kGoodInit, "9000", true,
+                    "卡片已完成圈存，但返回的交易验证码不完整！", 2, 1, ""},
         // The link reports its own failure; no MAC1 message follows it.
         LoadFailure{"NoSecurityModule", kGoodInit, "9000 0A0B0C0D", false,
-                    "加密机类型未设置，请重新设置加密机！", 1, 0}),
+                    "加密机类型未设置，请重新设置加密机！", 1, 0, "none"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Purchase --------------------------------------------------------------
@@ -339,13 +343,15 @@ INSTANTIATE_TEST_SUITE_P(
                         {kInitPurchaseCommand, kDebitCommand},
                         {"00A4000002DF01", kMac1Command},
                         "none"},
+        // The card has been debited but gave no MAC2 to check: the buffers
+        // hold what it gave.
         PurchaseFailure{"DebitAnswerShort",
-                        {kPurchaseInit, "9000 AABBCCDD"},
+                        {kPurchaseInit, "9000 AABBCCDD9988"},
                         {"9000", kPsamMac1},
-                        "卡片返回的交易验证码长度不对！",
+                        "卡片已完成扣款，但返回的交易验证码或MAC2不完整！",
                         {kInitPurchaseCommand, kDebitCommand},
                         {"00A4000002DF01", kMac1Command},
-                        "none"},
+                        "AABBCCDD9988"},
         // The card has been debited: the buffers hold the transaction.
         PurchaseFailure{"PsamRejectsMac2",
                         {kPurchaseInit, kDebitAnswer},

@@ -20,7 +20,12 @@ SimulatedPort::SimulatedPort()
     if (std::getenv("SICARD_DRIVER_PATH") == nullptr)
         Set("SICARD_DRIVER_PATH", std::string(SICARD_LIB_DIR));
     std::filesystem::create_directories(dir_.File("ports/COM1"));
-    std::ofstream(dir_.File("SiCard.ini")) << "[READER]\nPORT=COM1\nREADERTYPE=1\n";
+    UseReaderModel(1);
+}
+
+void SimulatedPort::UseReaderModel(int type)
+{
+    std::ofstream(dir_.File("SiCard.ini")) << "[READER]\nPORT=COM1\nREADERTYPE=" << type << "\n";
 }
 
 SimulatedPort::~SimulatedPort()

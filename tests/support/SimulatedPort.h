@@ -10,9 +10,9 @@
 #include "TempDir.h"
 
 // A reader on simulated devices: port COM1 on the sim transport in a fresh
-// folder, a settings file naming it (Watchdata reader), cards made and
-// inspected with sicard-sim as an operator would, and the card library
-// loaded as a host loads it. The port is closed when the object goes.
+// folder, a settings file naming it (Watchdata reader unless told), cards
+// made and inspected with sicard-sim as an operator would, and the card
+// library loaded as a host loads it. The port is closed when the object goes.
 class SimulatedPort {
 public:
     SimulatedPort();
@@ -20,6 +20,9 @@ public:
     SimulatedPort(const SimulatedPort&) = delete;
     SimulatedPort& operator=(const SimulatedPort&) = delete;
 
+    // Names the reader model (READERTYPE 0 Mingwah, 1 Watchdata, 2 CRET,
+    // 3 TECSUN) in the settings file; the next Open uses it.
+    void UseReaderModel(int type);
     // Loads the library and opens the port; Start also resets the user card.
     void Open();
     void Start();

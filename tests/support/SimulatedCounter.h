@@ -17,7 +17,13 @@ public:
     bool TryNewCards(const std::string& userOptions, const std::string& psamOptions);
     // True when a message reports that the card does not know a command.
     bool CommandUnknown() const;
+    // The image file of the user card, and its contents byte for byte.
+    std::string UserCardFile() const { return File(kUserFile); }
+    std::string UserCardImage() const;
 
 private:
+    static constexpr const char* kUserFile = "ports/COM1/user.json";
+    static constexpr const char* kPsamFile = "ports/COM1/psam.json";
+
     void NewCard(const std::string& options, const std::string& file);
 };

@@ -1,5 +1,7 @@
 #include "SimulatedCounter.h"
 
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 void SimulatedCounter::NewCard(const std::string& options, const std::string& file)
@@ -9,12 +11,12 @@ void SimulatedCounter::NewCard(const std::string& options, const std::string& fi
 
 void SimulatedCounter::NewUserCard(const std::string& options)
 {
-    NewCard(options, "ports/COM1/user.json");
+    NewCard(options, kUserFile);
 }
 
 void SimulatedCounter::NewPsam(const std::string& options)
 {
-    NewCard("--family psam " + options, "ports/COM1/psam.json");
+    NewCard("--family psam " + options, kPsamFile);
 }
 
 bool SimulatedCounter::TryNewCards(const std::string& userOptions,
@@ -36,4 +38,11 @@ bool SimulatedCounter::CommandUnknown() const
             return true;
     }
     return false;
+}
+
+std::string SimulatedCounter::UserCardImage() const
+{
+    std::ostringstream text;
+    text << std::ifstream(UserCardFile()).rdbuf();
+    return text.str();
 }
