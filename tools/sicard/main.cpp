@@ -138,7 +138,8 @@ int main(int argc, char** argv)
     const std::string& command = args[0];
     if (command == "list") {
         for (const auto& entry : ExportTable::All())
-            std::printf("%-20s %s\n", entry.name, ExportTable::Signature(entry).c_str());
+            std::printf("%-20s %s\n", entry.name,
+                        *entry.kinds ? ExportTable::Signature(entry).c_str() : "(no arguments)");
         return 0;
     }
     if (command == "help") {
