@@ -55,8 +55,8 @@ bool TerminalFrontEnd::Confirm()
     std::string line;
     if (!ReadLine("确定(O) / 取消(C)? ", line))
         return false;
-    return line == "o" || line == "O" || line == "y" || line == "Y" || line == "ok" ||
-           line == "OK" || line == "yes";
+    // O(K) or Y(es), whatever follows on the line.
+    return !line.empty() && (line[0] == 'o' || line[0] == 'O' || line[0] == 'y' || line[0] == 'Y');
 }
 
 int TerminalFrontEnd::OnMessage(void* context, int kind, const char* text)

@@ -160,6 +160,11 @@ int main(int argc, char** argv)
                      library.Error().c_str());
         return 2;
     }
+    if (library.Symbol("TolvarVersion") == nullptr || library.Symbol("TolvarSetOperatorUi") == nullptr) {
+        std::fprintf(stderr, "%s is not the card library: it lacks TolvarVersion or "
+                     "TolvarSetOperatorUi\n", libraryPath.c_str());
+        return 2;
+    }
     TerminalFrontEnd terminal(stdin, stdout);
     const TolvarOperatorUi callbacks = terminal.Callbacks();
     library.Get<int (*)(const TolvarOperatorUi*)>("TolvarSetOperatorUi")(&callbacks);
