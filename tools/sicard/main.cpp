@@ -2,7 +2,6 @@
 // the way a counter application does, answers the library's messages and
 // dialogs on the terminal, and calls the library's functions by name.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
