@@ -1,5 +1,7 @@
 # sicard_maker_library(<name> SOURCES ...): a stand-in for one maker's closed
 # library, built as lib<name>.so with only the maker's functions visible.
+# It is installed beside the card library, where the library looks for the
+# makers' libraries after SICARD_DRIVER_PATH.
 function(sicard_maker_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} SHARED ${ARG_SOURCES})
@@ -10,4 +12,6 @@ function(sicard_maker_library name)
     PREFIX "lib")
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT lib
+          NAMELINK_SKIP)
 endfunction()

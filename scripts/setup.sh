@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Installs what building and testing TolvarICCard needs on a Debian machine.
+# Installs, in one round, everything that building, testing, packaging and
+# the CI steps of TolvarICCard need on a Debian machine: the compilers and
+# libraries, the test frameworks, PC/SC with the virtual readers and its
+# tools, and what CPack's Debian packages need (dpkg-shlibdeps, file).
 # Safe to run again: only missing packages are installed.
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config binutils
+  build-essential cmake pkg-config binutils ccache
   libssl-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
-  libpcsclite-dev pcscd vsmartcard-vpcd
+  libpcsclite-dev pcscd vsmartcard-vpcd pcsc-tools
   python3 python3-cryptography
+  dpkg-dev file
 )
 
 missing=()

@@ -1,6 +1,7 @@
 // CRET reader library stand-in: answers to reset and responses as hex text.
 #include "cr32/cr32.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -92,13 +93,15 @@ SICARD_MAKER_EXPORT short bmc_cpu_cmd(int handle, const char* apduText, unsigned
     const int status = readerkit::Transmit(*open, open->slot, apdu->data(), apdu->size(), data);
     if (status == readerkit::kFailure || status == readerkit::kNoCard || data.size() > 253)
         return -1;
-    // Reader header: slot, 00, the number of bytes after the header.
-    std::vector<std::uint8_t> answer = {
-        static_cast<std::uint8_t>(open->slot == transport::Slot::User ? 0 : 1), 0x00,
-        static_cast<std::uint8_t>(data.size() + 2)};
-    answer.insert(answer.end(), data.begin(), data.end());
-    answer.push_back(static_cast<std::uint8_t>(status >> 8));
-    answer.push_back(static_cast<std::uint8_t>(status & 0xFF));
+    // Reader header: slot, 00, the number of bytes after the header; then the
+    // data and the status word.
+    std::vector<std::uint8_t> answer(3 + data.size() + 2);
+    answer[0] = static_cast<std::uint8_t>(open->slot == transport::Slot::User ? 0 : 1);
+    answer[1] = 0x00;
+    answer[2] = static_cast<std::uint8_t>(data.size() + 2);
+    std::copy(data.begin(), data.end(), answer.begin() + 3);
+    answer[answer.size() - 2] = static_cast<std::uint8_t>(status >> 8);
+    answer[answer.size() - 1] = static_cast<std::uint8_t>(status & 0xFF);
     WriteHex(answer, responseText);
     readerkit::WireTrace::Answer(kMaker, open->name, open->slot, apdu->data(), apdu->size(),
                                  answer.data(), answer.size(), 3, data.size());

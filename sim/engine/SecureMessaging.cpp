@@ -1,5 +1,7 @@
 #include "SecureMessaging.h"
 
+#include <algorithm>
+
 #include <openssl/crypto.h>
 
 #include "crypto/Des.h"
@@ -50,8 +52,11 @@ Bytes SecureMessaging::CommandMac(const Bytes& key, const Apdu& apdu)
     if (apdu.data.size() < kMacBytes) {
         return {};
     }
-    Bytes covered{apdu.cla, apdu.ins, apdu.p1, apdu.p2, std::uint8_t(apdu.data.size())};
-    covered.insert(covered.end(), apdu.data.begin(), apdu.data.end() - kMacBytes);
+    // The header with the length the command gives, then its data without the MAC.
+    const Bytes header{apdu.cla, apdu.ins, apdu.p1, apdu.p2, std::uint8_t(apdu.data.size())};
+    Bytes covered(header.size() + apdu.data.size() - kMacBytes);
+    const auto dataStart = std::copy(header.begin(), header.end(), covered.begin());
+    std::copy(apdu.data.begin(), apdu.data.end() - kMacBytes, dataStart);
     return Mac(key, covered);
 }
 

@@ -11,6 +11,13 @@
 
 int main(int argc, char** argv)
 {
+    // Asked-for help goes to standard output and is no error.
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+            std::fputs(smsim::SimOptions::Usage(), stdout);
+            return 0;
+        }
+    }
     smsim::SimOptions options;
     std::string error;
     if (!options.Parse(argc, argv, error)) {

@@ -227,6 +227,12 @@ int New(int argc, char** argv)
     options.family = *family;
     options.serial = args->values["serial"];
     if (args->values.count("layout")) {
+        // Memory cards and the PSAM have one fixed make-up: a layout given
+        // for them would be silently ignored, so it is refused.
+        if (options.family == sim::CardFamily::Memory || options.family == sim::CardFamily::Psam) {
+            return Fail("--layout is for CPU user cards; a " + args->values["family"] +
+                        " card has a fixed layout");
+        }
         options.layout = args->values["layout"];
     }
     if (args->values.count("atr")) {

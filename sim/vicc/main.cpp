@@ -132,6 +132,13 @@ void Serve(VpcdLink& link, VirtualCard& card)
 
 int main(int argc, char** argv)
 {
+    // Asked-for help goes to standard output and is no error.
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+    }
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::cerr << kUsage;

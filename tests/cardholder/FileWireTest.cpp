@@ -115,7 +115,12 @@ INSTANTIATE_TEST_SUITE_P(Kinds, WriteEfTest,
                          ::testing::Values(WriteCase{1, "0004", "00D6000403A1B2C3"},
                                            WriteCase{0, "01", "00DC010403A1B2C3"},
                                            WriteCase{2, "02", "00DC020403A1B2C3"},
-                                           WriteCase{-5, "0318", "00DC03C403A1B2C3"}));
+                                           WriteCase{-5, "0318", "00DC03C403A1B2C3"}),
+                         [](const auto& info) {
+                             const int kind = info.param.kind;
+                             return std::string(kind == 1 ? "Binary" : "Record") + "_Kind" +
+                                    (kind < 0 ? "Minus" : "") + std::to_string(kind < 0 ? -kind : kind);
+                         });
 
 TEST_F(FileWireTest, RefusedWritesNameTheFileKind)
 {

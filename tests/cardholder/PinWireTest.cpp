@@ -114,7 +114,11 @@ TEST_P(ReloadPinBlockTest, PsamEncryptsTheBlockAndMacsTheReload)
 INSTANTIATE_TEST_SUITE_P(PinLengths, ReloadPinBlockTest,
                          ::testing::Values(PinBlockCase{"1234", "0212348000000000"},
                                            PinBlockCase{"123456", "0312345680000000"},
-                                           PinBlockCase{"123456789012", "0612345678901280"}));
+                                           PinBlockCase{"123456789012", "0612345678901280"}),
+                         [](const auto& info) {
+                             return std::to_string(std::string(info.param.pin).size()) +
+                                    "DigitPin";
+                         });
 
 struct ReloadFailure {
     const char* name;

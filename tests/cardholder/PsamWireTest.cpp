@@ -56,7 +56,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "0082000311" + kCryptogram + kChallenge + "5A"},
         SetUpCase{"4F", "00", std::string("18") + kDiv1 + kDiv2,
                   "0082000310" + kCryptogram + kChallenge},
-        SetUpCase{"00", "00", "08", "0082000310" + kCryptogram + kChallenge}));
+        SetUpCase{"00", "00", "08", "0082000310" + kCryptogram + kChallenge}),
+    [](const auto& info) {
+        // The key usage, how many factors its level takes, and an extra byte if any.
+        const SetUpCase& c = info.param;
+        const std::string name = std::string("Usage") + c.usage + "_" +
+                                 std::to_string((c.setUp.size() - 2) / 16) + "Factors";
+        return std::string(c.extra) == "00" ? name : name + "_ExtraByte" + c.extra;
+    });
 
 TEST_F(PsamWireTest, KeyUsagesWithoutALevelAreRefusedBeforeAnythingIsSent)
 {
@@ -187,7 +194,12 @@ TEST_P(AppBlockTest, PsamMacsThePaddedHeaderUnderTheDiversifiedKey)
 
 INSTANTIATE_TEST_SUITE_P(Levels, AppBlockTest,
                          ::testing::Values(BlockCase{"00", "08"},
-                                           BlockCase{"40", std::string("18") + kDiv1 + kDiv2}));
+                                           BlockCase{"40", std::string("18") + kDiv1 + kDiv2}),
+                         [](const auto& info) {
+                             return std::string("Usage") + info.param.usage + "_" +
+                                    std::to_string((info.param.setUp.size() - 2) / 16) +
+                                    "Factors";
+                         });
 
 TEST_F(PsamWireTest, AppBlockWithoutALevelSendsNothing)
 {

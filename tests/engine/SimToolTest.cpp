@@ -83,6 +83,8 @@ TEST(SimToolTest, RefusesWhatDoesNotFit)
         "new --family memory --code 123 ",
         "new --family memory --memory 00 --memory-size 0 ",
         "new --family watchdata --layout full ",
+        "new --family psam --layout purse ",
+        "new --family memory --layout sample ",
         "new --family watchdata --colour red ",
         "show ",
     };

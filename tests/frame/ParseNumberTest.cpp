@@ -1,3 +1,6 @@
+#include <cctype>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "frame/CardWork.h"
@@ -27,7 +30,17 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"1a", 10, -1}, Case{" 1", 16, -1}, Case{"-1", 10, -1},
                     Case{"7FFFFFFF", 16, 0x7FFFFFFF}, Case{"80000000", 16, -1},
                     Case{"FFFFFFFFFFFFFFFFFFFF", 16, -1}, Case{"00000000000000000000001", 16, 1},
-                    Case{"2147483647", 10, 2147483647}, Case{"99999999999999999999", 10, -1}));
+                    Case{"2147483647", 10, 2147483647}, Case{"99999999999999999999", 10, -1}),
+    [](const testing::TestParamInfo<Case>& info) {
+        // The base and the text, spelled where a character cannot be in a name.
+        std::string text;
+        for (const char* c = info.param.text; *c != '\0'; ++c)
+            text += std::isalnum(static_cast<unsigned char>(*c)) ? std::string(1, *c)
+                    : *c == ' '                                   ? std::string("Space")
+                    : *c == '-'                                   ? std::string("Minus")
+                                                                  : std::string("X");
+        return "Base" + std::to_string(info.param.base) + "_" + (text.empty() ? "Empty" : text);
+    });
 
 TEST(ParseNumber, NullTextIsNotANumber)
 {

@@ -1,5 +1,7 @@
 // Card recognition by answer-to-reset markers: the first rule that matches
 // decides, and no match means a memory card.
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "card/ICCard.h"
@@ -47,7 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
         AtrCase{"3B6D0000864300810000", kCardTecsun, "1.3"},
         AtrCase{"3B68643000", kCardCret, ""},
         // The Watchdata markers win over everything after them.
-        AtrCase{"3B0081869386438638", kCardWatchdata, "2.9"}));
+        AtrCase{"3B0081869386438638", kCardWatchdata, "2.9"}),
+    [](const testing::TestParamInfo<AtrCase>& info) {
+        return std::string("Atr_") + (*info.param.atr != '\0' ? info.param.atr : "Empty");
+    });
 
 TEST(ResetInfoLayoutTest, HasAPrefixForEveryFamilyAndKnownVersion)
 {

@@ -96,7 +96,13 @@ INSTANTIATE_TEST_SUITE_P(
                     OkCase{-1, 4003, -1, 4003, "COM2"},   // no model chosen
                     OkCase{2, 0, 2, 0, "UNKN"},           // no port chosen
                     OkCase{2, 4010, 2, 0, "UNKN"},        // not one of the buttons
-                    OkCase{7, 4004, -1, 4004, "COM3"}));  // not an entry of the list
+                    OkCase{7, 4004, -1, 4004, "COM3"}),   // not an entry of the list
+    [](const testing::TestParamInfo<OkCase>& info) {
+        // The choice the operator made: list entry and port button.
+        const int model = info.param.modelIndex;
+        return "Model" + (model < 0 ? std::string("None") : std::to_string(model)) + "_Port" +
+               std::to_string(info.param.portId);
+    });
 
 TEST_F(ReaderSetupTest, CancelKeepsTheMembers)
 {

@@ -24,16 +24,20 @@ void* CardLibrary::Symbol(const char* name) const
     return handle_ != nullptr ? dlsym(handle_, name) : nullptr;
 }
 
-std::string CardLibrary::DefaultPath(const char*)
+std::string CardLibrary::DefaultPath()
 {
     char self[PATH_MAX] = {};
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n > 0) {
-        const auto candidate = std::filesystem::path(std::string(self, static_cast<std::size_t>(n)))
-                                   .parent_path()
-                                   .parent_path() / "lib" / "libTolvarICCard.so";
-        if (std::filesystem::exists(candidate))
-            return candidate.string();
+        const auto folder =
+            std::filesystem::path(std::string(self, static_cast<std::size_t>(n))).parent_path();
+        const std::filesystem::path candidates[] = {
+            folder.parent_path() / "lib" / "libTolvarICCard.so",
+            folder / SICARD_BIN_TO_LIB / SICARD_LIBRARY_SONAME,
+        };
+        for (const auto& candidate : candidates)
+            if (std::filesystem::exists(candidate))
+                return candidate.lexically_normal().string();
     }
-    return "libTolvarICCard.so";
+    return SICARD_LIBRARY_SONAME;
 }

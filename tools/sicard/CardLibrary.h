@@ -18,9 +18,11 @@ public:
     Fn Get(const char* name) const { return reinterpret_cast<Fn>(Symbol(name)); }
     void* Symbol(const char* name) const;
 
-    // Where the library is looked for when no path is given: beside this
-    // program's lib folder (build tree and installed layout), else by name.
-    static std::string DefaultPath(const char* argv0);
+    // Where the library is looked for when no path is given: the build
+    // tree's lib folder beside this program's folder, then the installed
+    // library folder relative to this program, else the run-time library
+    // name through the system's search.
+    static std::string DefaultPath();
 
 private:
     void* handle_ = nullptr;

@@ -56,59 +56,102 @@ const char* ExportTable::Arguments::Text(std::size_t i) const
     return nulls_[i] ? nullptr : texts_[i].c_str();
 }
 
-#define CALL(name, kinds, type, ...) \
-    {#name, kinds, [](const CardLibrary& l, [[maybe_unused]] Arguments& a) { return F<type>(l, #name)(__VA_ARGS__); }}
+#define CALL(name, kinds, names, type, ...) \
+    {#name, kinds, names, [](const CardLibrary& l, [[maybe_unused]] Arguments& a) { return F<type>(l, #name)(__VA_ARGS__); }}
 
 const std::vector<ExportTable::Export>& ExportTable::All()
 {
     static const std::vector<Export> table = {
-        CALL(AccountLoad, "sssssoooo", int (*)(S, S, S, S, S, O, O, O, O), a.Text(0), a.Text(1),
+        CALL(AccountLoad, "sssssoooo",
+             "cardKeyIndex smKeyIndex amount dateTime divData terminalOut counterOut balanceOut tacOut",
+             int (*)(S, S, S, S, S, O, O, O, O), a.Text(0), a.Text(1),
              a.Text(2), a.Text(3), a.Text(4), a.Out(5), a.Out(6), a.Out(7), a.Out(8)),
-        CALL(AllAuth, "s", int (*)(S), a.Text(0)),
-        CALL(AppBlock, "ssssss", int (*)(S, S, S, S, S, S), a.Text(0), a.Text(1), a.Text(2),
+        CALL(AllAuth, "s", "key",
+             int (*)(S), a.Text(0)),
+        CALL(AppBlock, "ssssss",
+             "path keyUsage keyIndex divData1 divData2 divData3",
+             int (*)(S, S, S, S, S, S), a.Text(0), a.Text(1), a.Text(2),
              a.Text(3), a.Text(4), a.Text(5)),
-        CALL(ChangePIN, "ss", int (*)(S, S), a.Text(0), a.Text(1)),
-        CALL(ClearAuth, "s", int (*)(S), a.Text(0)),
-        CALL(ClearCard, "", int (*)()),
-        CALL(CloseConnect, "", int (*)()),
-        CALL(ClosePort, "", int (*)()),
-        CALL(ConnectToHost, "", int (*)()),
-        CALL(ConnectToHostByParm, "siii", int (*)(S, int, int, int), a.Text(0), a.Int(1),
+        CALL(ChangePIN, "ss", "oldPin newPin",
+             int (*)(S, S), a.Text(0), a.Text(1)),
+        CALL(ClearAuth, "s", "key",
+             int (*)(S), a.Text(0)),
+        CALL(ClearCard, "", "",
+             int (*)()),
+        CALL(CloseConnect, "", "",
+             int (*)()),
+        CALL(ClosePort, "", "",
+             int (*)()),
+        CALL(ConnectToHost, "", "",
+             int (*)()),
+        CALL(ConnectToHostByParm, "siii", "ip port smType mode",
+             int (*)(S, int, int, int), a.Text(0), a.Int(1),
              a.Int(2), a.Int(3)),
-        CALL(Consume, "ssssssoooo", int (*)(S, S, S, S, S, S, O, O, O, O), a.Text(0), a.Text(1),
+        CALL(Consume, "ssssssoooo",
+             "cardKeyIndex amount1 amount2 amount3 dateTime divData terminalOut counterOut balanceOut tacMacOut",
+             int (*)(S, S, S, S, S, S, O, O, O, O), a.Text(0), a.Text(1),
              a.Text(2), a.Text(3), a.Text(4), a.Text(5), a.Out(6), a.Out(7), a.Out(8), a.Out(9)),
-        CALL(CreatPubKey, "sso", int (*)(S, S, O), a.Text(0), a.Text(1), a.Out(2)),
-        CALL(CreateDF, "isssi", int (*)(int, S, S, S, unsigned short), a.Int(0), a.Text(1),
+        CALL(CreatPubKey, "sso", "baseData keySuffix issuingKeyOut",
+             int (*)(S, S, O), a.Text(0), a.Text(1), a.Out(2)),
+        CALL(CreateDF, "isssi", "kind path fileId dfName size",
+             int (*)(int, S, S, S, unsigned short), a.Int(0), a.Text(1),
              a.Text(2), a.Text(3), static_cast<unsigned short>(a.Int(4))),
-        CALL(CreateED, "", int (*)()),
-        CALL(CreateEF, "ssssisiis", int (*)(S, S, S, S, int, S, int, int, S), a.Text(0),
+        CALL(CreateED, "", "",
+             int (*)()),
+        CALL(CreateEF, "ssssisiis",
+             "path fileId fileType fileSize option1 option2 option3 option4 accessRights",
+             int (*)(S, S, S, S, int, S, int, int, S), a.Text(0),
              a.Text(1), a.Text(2), a.Text(3), a.Int(4), a.Text(5), a.Int(6), a.Int(7), a.Text(8)),
-        CALL(CreateResetFile, "s", int (*)(S), a.Text(0)),
-        CALL(GetBalance, "so", int (*)(S, O), a.Text(0), a.Out(1)),
-        CALL(GetKeyFromSM, "sssso", int (*)(S, S, S, S, O), a.Text(0), a.Text(1), a.Text(2),
+        CALL(CreateResetFile, "s", "resetInfo",
+             int (*)(S), a.Text(0)),
+        CALL(GetBalance, "so", "purseId balanceOut",
+             int (*)(S, O), a.Text(0), a.Out(1)),
+        CALL(GetKeyFromSM, "sssso",
+             "keyLengthCode keyIndex divData1 divData2 keyOut",
+             int (*)(S, S, S, S, O), a.Text(0), a.Text(1), a.Text(2),
              a.Text(3), a.Out(4)),
-        CALL(GetResetInfo, "so", int (*)(S, O), a.Text(0), a.Out(1)),
-        CALL(INUnblock, "i", int (*)(int), a.Int(0)),
-        CALL(InitCard, "s", int (*)(S), a.Text(0)),
-        CALL(InsertMKey, "xx", int (*)(const unsigned char*, const unsigned char*), a.Bytes(0),
+        CALL(GetResetInfo, "so", "serial resetInfoOut",
+             int (*)(S, O), a.Text(0), a.Out(1)),
+        CALL(INUnblock, "i", "unused",
+             int (*)(int), a.Int(0)),
+        CALL(InitCard, "s", "masterKey",
+             int (*)(S), a.Text(0)),
+        CALL(InsertMKey, "xx", "oldMasterKey newMasterKey",
+             int (*)(const unsigned char*, const unsigned char*), a.Bytes(0),
              a.Bytes(1)),
-        CALL(LoadKey, "issiisim", int (*)(int, S, S, int, int, S, int, O), a.Int(0), a.Text(1),
+        CALL(LoadKey, "issiisim",
+             "keyLen keyType keyId keyParam1 keyParam2 keyValue keyMode masterKey",
+             int (*)(int, S, S, int, int, S, int, O), a.Int(0), a.Text(1),
              a.Text(2), a.Int(3), a.Int(4), a.Text(5), a.Int(6), a.Out(7)),
-        CALL(OpenPort, "", int (*)()),
-        CALL(PSAM_External_Auth, "sssssss", int (*)(S, S, S, S, S, S, S), a.Text(0), a.Text(1),
+        CALL(OpenPort, "", "",
+             int (*)()),
+        CALL(PSAM_External_Auth, "sssssss",
+             "keyId keyUsage keyIndex divData1 divData2 divData3 extraByte",
+             int (*)(S, S, S, S, S, S, S), a.Text(0), a.Text(1),
              a.Text(2), a.Text(3), a.Text(4), a.Text(5), a.Text(6)),
-        CALL(PSAM_ReadFile, "sissb", int (*)(S, int, S, S, B), a.Text(0), a.Int(1), a.Text(2),
+        CALL(PSAM_ReadFile, "sissb", "path fileKind position length dataOut",
+             int (*)(S, int, S, S, B), a.Text(0), a.Int(1), a.Text(2),
              a.Text(3), a.Bytes(4)),
-        CALL(ReadEF, "issb", int (*)(int, S, S, B), a.Int(0), a.Text(1), a.Text(2), a.Bytes(3)),
-        CALL(ReaderReset, "a", int (*)(B, B), a.Bytes(0), a.Bytes(0) + 1),
-        CALL(ReaderSet, "", int (*)()),
-        CALL(ReloadPIN, "ss", int (*)(S, S), a.Text(0), a.Text(1)),
-        CALL(SICSEA, "sss", int (*)(S, S, S), a.Text(0), a.Text(1), a.Text(2)),
-        CALL(SMTypeSet, "", int (*)()),
-        CALL(SelectPath, "s", int (*)(S), a.Text(0)),
-        CALL(SetKeyToSM, "ss", int (*)(S, S), a.Text(0), a.Text(1)),
-        CALL(VeriPIN, "ss", int (*)(S, S), a.Text(0), a.Text(1)),
-        CALL(WriteEF, "iss", int (*)(int, S, S), a.Int(0), a.Text(1), a.Text(2)),
+        CALL(ReadEF, "issb", "fileKind position length dataOut",
+             int (*)(int, S, S, B), a.Int(0), a.Text(1), a.Text(2), a.Bytes(3)),
+        CALL(ReaderReset, "a", "atr",
+             int (*)(B, B), a.Bytes(0), a.Bytes(0) + 1),
+        CALL(ReaderSet, "", "",
+             int (*)()),
+        CALL(ReloadPIN, "ss", "newPin divData",
+             int (*)(S, S), a.Text(0), a.Text(1)),
+        CALL(SICSEA, "sss", "keyId extraByte key",
+             int (*)(S, S, S), a.Text(0), a.Text(1), a.Text(2)),
+        CALL(SMTypeSet, "", "",
+             int (*)()),
+        CALL(SelectPath, "s", "path",
+             int (*)(S), a.Text(0)),
+        CALL(SetKeyToSM, "ss", "newIKIndex aCardCode",
+             int (*)(S, S), a.Text(0), a.Text(1)),
+        CALL(VeriPIN, "ss", "pinId pin",
+             int (*)(S, S), a.Text(0), a.Text(1)),
+        CALL(WriteEF, "iss", "fileKind position data",
+             int (*)(int, S, S), a.Int(0), a.Text(1), a.Text(2)),
     };
     return table;
 }
@@ -123,19 +166,61 @@ const ExportTable::Export* ExportTable::Find(const std::string& name)
     return nullptr;
 }
 
+std::vector<std::string> ExportTable::Names(const Export& entry)
+{
+    std::vector<std::string> names;
+    std::string name;
+    for (const char* c = entry.names;; ++c) {
+        if (*c == ' ' || *c == '\0') {
+            if (!name.empty())
+                names.push_back(name);
+            name.clear();
+            if (*c == '\0')
+                break;
+        } else {
+            name += *c;
+        }
+    }
+    return names;
+}
+
+const char* ExportTable::KindText(char kind)
+{
+    switch (kind) {
+    case 'i': return "int";
+    case 's': return "text";
+    case 'o': return "text out";
+    case 'm': return "text in/out";
+    case 'b': return "bytes out";
+    case 'x': return "16 bytes as 32 hex digits";
+    case 'a': return "answer to reset out";
+    default: return "?";
+    }
+}
+
+std::string ExportTable::Signature(const Export& entry)
+{
+    const std::vector<std::string> names = Names(entry);
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : " ") + names[i] + ":" + entry.kinds[i];
+    return text;
+}
+
 int ExportTable::Call(const CardLibrary& library, const Export& entry,
                       const std::vector<std::string>& values, std::FILE* out)
 {
     const std::size_t count = std::strlen(entry.kinds);
     if (values.size() != count) {
-        std::fprintf(stderr, "%s takes %zu arguments (%s), %zu given\n", entry.name, count,
-                     entry.kinds, values.size());
+        std::fprintf(stderr, "%s takes %zu arguments (%s), %zu given; see sicard help %s\n",
+                     entry.name, count, Signature(entry).c_str(), values.size(), entry.name);
         return -1;
     }
     if (library.Symbol(entry.name) == nullptr) {
         std::fprintf(stderr, "%s is not exported by the card library\n", entry.name);
         return -1;
     }
+    const std::vector<std::string> names = Names(entry);
     Arguments a;
     a.ints_.assign(count, 0);
     a.texts_.assign(count, "");
@@ -147,7 +232,8 @@ int ExportTable::Call(const CardLibrary& library, const Export& entry,
         switch (entry.kinds[i]) {
         case 'i':
             if (!ParseInt(value, a.ints_[i])) {
-                std::fprintf(stderr, "argument %zu of %s must be a number\n", i + 1, entry.name);
+                std::fprintf(stderr, "%s of %s must be a number: %s\n", names[i].c_str(),
+                             entry.name, value.c_str());
                 return -1;
             }
             break;
@@ -156,11 +242,16 @@ int ExportTable::Call(const CardLibrary& library, const Export& entry,
             a.nulls_[i] = value == "NULL";
             break;
         case 'm':
+            if (value.size() >= a.outs_[i].size()) {
+                std::fprintf(stderr, "%s of %s is longer than %zu characters\n", names[i].c_str(),
+                             entry.name, a.outs_[i].size() - 1);
+                return -1;
+            }
             std::snprintf(a.outs_[i].data(), a.outs_[i].size(), "%s", value.c_str());
             break;
         case 'x':
             if (!ParseHexBytes(value, a.bytes_[i].data(), 16)) {
-                std::fprintf(stderr, "argument %zu of %s must be 32 hex digits\n", i + 1,
+                std::fprintf(stderr, "%s of %s must be 32 hex digits\n", names[i].c_str(),
                              entry.name);
                 return -1;
             }
@@ -172,26 +263,31 @@ int ExportTable::Call(const CardLibrary& library, const Export& entry,
 
     const int result = entry.call(library, a);
     std::fprintf(out, "%s = %d\n", entry.name, result);
+    // A failed call's buffers hold nothing the library wrote: they are not shown.
+    if (result != 1)
+        return result;
     for (std::size_t i = 0; i < count; ++i) {
+        const char* label = names[i].c_str();
         switch (entry.kinds[i]) {
         case 'o':
         case 'm':
-            std::fprintf(out, "  out %zu: %.*s\n", i + 1, static_cast<int>(a.outs_[i].size()),
+            std::fprintf(out, "  %s: %.*s\n", label, static_cast<int>(a.outs_[i].size()),
                          a.outs_[i].data());
             break;
         case 'b': {
+            // As many bytes as the length argument before the buffer asks for.
             int length = 0;
             const char* lengthText = i > 0 ? values[i - 1].c_str() : "0";
             length = static_cast<int>(std::strtol(lengthText, nullptr, 16));
             if (length < 0 || length > 255)
                 length = 255;
-            std::fprintf(out, "  out %zu: ", i + 1);
+            std::fprintf(out, "  %s: ", label);
             PrintHex(out, a.bytes_[i].data(), static_cast<std::size_t>(length));
             std::fprintf(out, "\n");
             break;
         }
         case 'a':
-            std::fprintf(out, "  atr: ");
+            std::fprintf(out, "  %s: ", label);
             PrintHex(out, a.bytes_[i].data() + 1, a.bytes_[i][0]);
             std::fprintf(out, "\n");
             break;

@@ -38,15 +38,22 @@ public:
     struct Export {
         const char* name;
         const char* kinds;
+        const char* names;  // the arguments' names in the header, space-separated
         std::function<int(const CardLibrary&, Arguments&)> call;
     };
 
     static const std::vector<Export>& All();
     static const Export* Find(const std::string& name);
+    static std::vector<std::string> Names(const Export& entry);
+    // A kind letter in words, e.g. "text out" for 'o'.
+    static const char* KindText(char kind);
+    // The arguments as name:kind, e.g. "serial:s resetInfoOut:o".
+    static std::string Signature(const Export& entry);
 
     // Converts the command-line values, calls the function and prints the
-    // result and every output. Returns the function's result, or -1 when the
-    // values did not fit its arguments (nothing is called then).
+    // result and, when it succeeded, every output labelled with its name.
+    // Returns the function's result, or -1 when the values did not fit its
+    // arguments (nothing is called then).
     static int Call(const CardLibrary& library, const Export& entry,
                     const std::vector<std::string>& values, std::FILE* out);
 };

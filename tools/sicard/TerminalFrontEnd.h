@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "TolvarICCard.h"
 
@@ -20,10 +21,13 @@ private:
     static int OnReaderDialog(void* context, TolvarReaderDialog* dialog);
     static int OnSmDialog(void* context, TolvarSmDialog* dialog);
 
-    // A line typed by the operator, without its end; false at the end of input.
-    bool ReadLine(const char* prompt, char* line, int size);
+    // A whole line typed by the operator, without its end; false at the end
+    // of input. When the input is not a terminal the prompt ends its line,
+    // so that what follows in the output does not run into it.
+    bool ReadLine(const char* prompt, std::string& line);
     bool Confirm();
 
     std::FILE* in_;
     std::FILE* out_;
+    bool interactive_;
 };
