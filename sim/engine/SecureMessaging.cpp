@@ -1,5 +1,7 @@
 #include "SecureMessaging.h"
 
+#include <iterator>
+
 #include <openssl/crypto.h>
 
 #include "crypto/Des.h"
@@ -50,8 +52,11 @@ Bytes SecureMessaging::CommandMac(const Bytes& key, const Apdu& apdu)
     if (apdu.data.size() < kMacBytes) {
         return {};
     }
-    Bytes covered{apdu.cla, apdu.ins, apdu.p1, apdu.p2, std::uint8_t(apdu.data.size())};
-    covered.insert(covered.end(), apdu.data.begin(), apdu.data.end() - kMacBytes);
+    // The header, then the data before the MAC.
+    Bytes covered(apdu.data.begin(), apdu.data.end() - kMacBytes);
+    const std::uint8_t header[] = {apdu.cla, apdu.ins, apdu.p1, apdu.p2,
+                                   std::uint8_t(apdu.data.size())};
+    covered.insert(covered.begin(), std::begin(header), std::end(header));
     return Mac(key, covered);
 }
 
