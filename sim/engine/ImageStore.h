@@ -14,7 +14,7 @@ namespace sim {
 class ImageStore {
 public:
     // Images larger than this are refused unread: a real card holds far less.
-    static constexpr std::size_t kMaxImageBytes = 8 * 1024 * 1024;
+    static constexpr std::size_t kMaxImageBytes = 4 * 1024 * 1024;
 
     // Throws ImageError when the file cannot be read or is not a card image;
     // the message names the file and the field at fault, never a value.

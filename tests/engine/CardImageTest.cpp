@@ -122,6 +122,7 @@ TEST(CardImageTest, MalformedImagesEndInTheLoadersErrorWithoutQuotingValues)
         {R"(["sicard-card"])", "not a JSON object"},
         {"", "not JSON"},
         {deep, "not JSON"},
+        {deep + std::string(deep.size(), ']'), "not a JSON object"},
         {R"({"format":7})", "format"},
         {R"({"format":"sicard-card","version":1,"family":["watchdata"],"atr":"3B"})", "family"},
         {R"({"format":"sicard-card","version":1,"family":"watchdata","atr":["3B",7]})", "atr"},
