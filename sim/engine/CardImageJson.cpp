@@ -93,7 +93,7 @@ public:
         }
         auto bytes = HexText::ToBytes(text);
         if (!bytes) {
-            Fail(std::string("\"") + key + "\" is not hex text: " + text);
+            Fail(std::string("\"") + key + "\" is not hex text");
         }
         if (length && bytes->size() != *length) {
             Fail(std::string("\"") + key + "\" must hold " + std::to_string(*length) + " bytes");
@@ -221,7 +221,7 @@ CardKey KeyFromJson(const Reader& in)
     const std::string code = in.Text("type");
     auto type = CardKey::TypeFromCode(code);
     if (!type) {
-        in.Fail("unknown key type \"" + code + "\"");
+        in.Fail("unknown key type");
     }
     key.type = *type;
     key.id = in.HexBytes("id", 1)[0];
@@ -275,7 +275,7 @@ std::unique_ptr<CardFile> FileFromJson(const json& node, const std::string& pare
     const std::string kindName = in.Text("kind");
     auto kind = CardFile::KindFromName(kindName);
     if (!kind) {
-        in.Fail("unknown kind \"" + kindName + "\"");
+        in.Fail("unknown kind");
     }
     auto file = std::make_unique<CardFile>(*kind, id);
     if (in.Has("attributes")) {
@@ -416,15 +416,14 @@ CardImage CardImageJson::FromJson(const json& document)
         in.Fail("\"format\" must be \"" + std::string(kFormatName) + "\"");
     }
     if (in.Number("version", 1, 1000) != std::size_t(kFormatVersion)) {
-        in.Fail("version " + std::to_string(in.Number("version", 1, 1000)) +
-                " is not supported (this program reads version " +
+        in.Fail("this version is not supported (this program reads version " +
                 std::to_string(kFormatVersion) + ")");
     }
     CardImage image;
     const std::string familyName = in.Text("family");
     auto family = CardFamilies::FromName(familyName);
     if (!family) {
-        in.Fail("unknown family \"" + familyName + "\"");
+        in.Fail("unknown family");
     }
     image.family = *family;
     if (in.Has("serial")) {

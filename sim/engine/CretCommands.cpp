@@ -7,6 +7,7 @@
 #include "ElementaryFiles.h"
 #include "FileCreation.h"
 #include "KeyStore.h"
+#include "SecureMessaging.h"
 #include "SecurityCommands.h"
 #include "crypto/Des.h"
 
@@ -67,8 +68,9 @@ bool PaddedFrom(const Bytes& block, std::size_t at)
 
 bool MacMatches(const Bytes& key, const Bytes& input, const Bytes& mac)
 {
-    const Bytes expected = crypto::Des::Mac(key, kZeroIv, input);
-    return expected.size() >= mac.size() && std::equal(mac.begin(), mac.end(), expected.begin());
+    Bytes expected = crypto::Des::Mac(key, kZeroIv, input);
+    expected.resize(std::min(expected.size(), mac.size()));
+    return SecureMessaging::SameSecret(expected, mac);
 }
 
 Response GetChallenge(CardSession& session, const Apdu& apdu)
@@ -119,7 +121,7 @@ Response TransportKey(CardSession& session, const Apdu& apdu)
     if (apdu.p1 == kReplace) {
         image.initialKey = key;
         session.MarkChanged();
-    } else if (key != image.initialKey) {
+    } else if (!SecureMessaging::SameSecret(image.initialKey, key)) {
         return Response::Status(sw::kSecurityNotSatisfied);
     }
     session.SetIssuer(true);

@@ -1,6 +1,7 @@
 #include "ExternalAuthentication.h"
 
 #include "KeyStore.h"
+#include "SecureMessaging.h"
 #include "crypto/Des.h"
 
 namespace sim {
@@ -18,7 +19,7 @@ bool Answers(const Bytes& key, const Bytes& challenge, const Bytes& data)
     if (data.size() == kShortForm) {
         Bytes block = challenge;
         block.resize(8, 0x00);
-        return crypto::Des::Encrypt(key, block) == data;
+        return SecureMessaging::SameSecret(crypto::Des::Encrypt(key, block), data);
     }
     const Bytes cryptogram(data.begin(), data.begin() + 8);
     const Bytes random(data.begin() + 8, data.begin() + 16);
@@ -26,7 +27,8 @@ bool Answers(const Bytes& key, const Bytes& challenge, const Bytes& data)
         return false;
     }
     const Bytes transient = crypto::Des::Encrypt(key, random);
-    return !transient.empty() && crypto::Des::Encrypt(transient, random) == cryptogram;
+    return !transient.empty() &&
+           SecureMessaging::SameSecret(crypto::Des::Encrypt(transient, random), cryptogram);
 }
 
 // The initial key answers key 00 of a card without an MF, or of the MF

@@ -1,86 +1,79 @@
 #include "ImageStore.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "CardImageJson.h"
+#include "file/AtomicFile.h"
 
 namespace sim {
 
 namespace {
 
-std::string SystemError(const std::string& what, const std::string& path)
+using storage::AtomicFile;
+using json = nlohmann::ordered_json;
+
+std::string SystemError(const std::string& what, const std::string& path, int error)
 {
-    return what + " " + path + ": " + std::strerror(errno);
+    return what + " " + path + ": " + std::strerror(error);
 }
 
-bool WriteAll(int fd, const std::string& text)
+std::string ReadImage(const std::string& path)
 {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += std::size_t(n);
+    AtomicFile::ReadResult read = AtomicFile::Read(path, ImageStore::kMaxImageBytes);
+    switch (read.status) {
+    case AtomicFile::ReadStatus::Ok:
+        return std::move(read.text);
+    case AtomicFile::ReadStatus::NotRegular:
+        throw ImageError(path + ": not a regular file");
+    case AtomicFile::ReadStatus::TooLarge:
+        throw ImageError(path + ": larger than " + std::to_string(ImageStore::kMaxImageBytes) +
+                         " bytes");
+    case AtomicFile::ReadStatus::Missing:
+    case AtomicFile::ReadStatus::Failed:
+        break;
     }
-    return true;
+    throw ImageError(SystemError("cannot open", path, read.error));
+}
+
+// The parser's own texts quote the input, which may be key material: only
+// the kind of fault and its place are told.
+json Parse(const std::string& path, const std::string& text)
+{
+    try {
+        return json::parse(text);
+    } catch (const json::parse_error& e) {
+        throw ImageError(path + ": not JSON (syntax error at byte " + std::to_string(e.byte) + ")");
+    } catch (const json::exception&) {
+        throw ImageError(path + ": not JSON (a number out of range)");
+    }
 }
 
 }  // namespace
 
 CardImage ImageStore::Load(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw ImageError(SystemError("cannot open", path));
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::ordered_json document;
-    try {
-        document = nlohmann::ordered_json::parse(text.str());
-    } catch (const nlohmann::ordered_json::parse_error& e) {
-        throw ImageError(path + ": not JSON: " + e.what());
-    }
+    AtomicFile::RemoveStaleTemporaries(path);
+    const json document = Parse(path, ReadImage(path));
     try {
         return CardImageJson::FromJson(document);
     } catch (const ImageError& e) {
         throw ImageError(path + ": " + e.what());
+    } catch (const json::exception&) {
+        throw ImageError(path + ": not a card image");
     }
 }
 
 void ImageStore::Save(const std::string& path, const CardImage& image)
 {
-    const std::string text = CardImageJson::ToJson(image).dump(2) + "\n";
-    const std::string temporary = path + ".tmp." + std::to_string(::getpid());
-    // Card images hold keys: readable by their owner only.
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        throw ImageError(SystemError("cannot create", temporary));
+    std::string text;
+    try {
+        text = CardImageJson::ToJson(image).dump(2) + "\n";
+    } catch (const json::exception&) {
+        throw ImageError("cannot write " + path + ": a text of the image is not UTF-8");
     }
-    const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
-    const int savedErrno = errno;
-    ::close(fd);
-    if (!written) {
-        errno = savedErrno;
-        const std::string message = SystemError("cannot write", temporary);
-        ::unlink(temporary.c_str());
-        throw ImageError(message);
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const std::string message = SystemError("cannot replace", path);
-        ::unlink(temporary.c_str());
-        throw ImageError(message);
-    }
+    if (!AtomicFile::Replace(path, text))
+        throw ImageError(SystemError("cannot write", path, errno));
 }
 
 }  // namespace sim

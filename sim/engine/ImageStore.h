@@ -6,12 +6,18 @@
 
 namespace sim {
 
-// Card images on disk. Save writes a temporary file beside the image,
-// flushes it and renames it over the old one, so a reader (or a crash)
-// sees either the old image or the new one, never half of one.
+// Card images on disk. Save replaces the file atomically (a private
+// temporary file beside it, flushed and renamed over it), so a reader, or
+// a process killed while writing, sees either the old image or the new one,
+// never half of one. Load first removes the temporaries such a killed
+// writer left.
 class ImageStore {
 public:
-    // Throws ImageError when the file cannot be read or is not a card image.
+    // Images larger than this are refused unread: a real card holds far less.
+    static constexpr std::size_t kMaxImageBytes = 4 * 1024 * 1024;
+
+    // Throws ImageError when the file cannot be read or is not a card image;
+    // the message names the file and the field at fault, never a value.
     static CardImage Load(const std::string& path);
     // Throws ImageError when the image cannot be written; the old file is
     // then left as it was.

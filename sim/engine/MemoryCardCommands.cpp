@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "SecureMessaging.h"
+
 namespace sim {
 
 namespace {
@@ -53,7 +55,7 @@ std::uint16_t Present(CardSession& session, const Bytes& code)
     if (memory.Locked()) {
         return sw::kBlocked;
     }
-    if (code != memory.code) {
+    if (!SecureMessaging::SameSecret(memory.code, code)) {
         --memory.triesLeft;
         session.MarkChanged();
         return sw::TriesLeft(memory.triesLeft);

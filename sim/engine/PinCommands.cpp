@@ -49,7 +49,8 @@ Response ChangePin(CardSession& session, const Apdu& apdu)
     }
     const std::size_t held = pin->value.size();
     const bool right = data.size() >= held + 2 && data[held] == kSeparator &&
-                       std::equal(pin->value.begin(), pin->value.end(), data.begin());
+                       SecureMessaging::SameSecret(
+                           pin->value, Bytes(data.begin(), data.begin() + std::ptrdiff_t(held)));
     if (!right) {
         const std::uint16_t status = pin->SpendTry();
         session.MarkChanged();

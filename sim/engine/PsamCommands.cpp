@@ -200,7 +200,7 @@ Response CheckMac2(CardSession& session, const Apdu& apdu)
     const Bytes expected = SecureMessaging::Mac(state.purchaseKey, state.purchaseAmount);
     state.purchaseKey.clear();
     state.purchaseAmount.clear();
-    return Response::Status(SecureMessaging::SameMac(expected, apdu.data) ? sw::kOk
+    return Response::Status(SecureMessaging::SameSecret(expected, apdu.data) ? sw::kOk
                                                                           : sw::kPurseMacWrong);
 }
 

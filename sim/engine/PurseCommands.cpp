@@ -228,7 +228,7 @@ Response CreditForLoad(CardSession& session, const Apdu& apdu)
     covered.push_back(PurseCommands::kLoadType);
     Append(covered, load.terminal);
     Append(covered, dateTime);
-    if (!SecureMessaging::SameMac(SecureMessaging::Mac(load.sessionKey, covered),
+    if (!SecureMessaging::SameSecret(SecureMessaging::Mac(load.sessionKey, covered),
                                   Slice(apdu.data, kDateTime, 4))) {
         return Response::Status(sw::kPurseMacWrong);
     }
@@ -280,7 +280,7 @@ Response DebitForPurchase(CardSession& session, const Apdu& apdu)
     Append(covered, purchase.terminal);
     Bytes mac1Data = covered;
     Append(mac1Data, dateTime);
-    if (!SecureMessaging::SameMac(SecureMessaging::Mac(sessionKey, mac1Data),
+    if (!SecureMessaging::SameSecret(SecureMessaging::Mac(sessionKey, mac1Data),
                                   Slice(apdu.data, 4 + kDateTime, 4))) {
         return Response::Status(sw::kPurseMacWrong);
     }

@@ -12,6 +12,7 @@ namespace sim {
 //   used as a single-DES key (the PSAM's key set-up leaves it, the card
 //   derives it again to check);
 // - DES MACs (8-byte key, CBC) and the 4 bytes the commands carry;
+// - the constant-time comparison of every secret presented;
 // - the TAC key of a purse, the two halves of its DTK XORed.
 class SecureMessaging {
 public:
@@ -30,9 +31,11 @@ public:
     static Bytes CommandMac(const Bytes& key, const Apdu& apdu);
     // Whether the last 4 data bytes of the command are CommandMac.
     static bool CommandMacRight(const Bytes& key, const Apdu& apdu);
-    // Whether a MAC received equals the one expected (both non-empty), in
-    // constant time.
-    static bool SameMac(const Bytes& expected, const Bytes& received);
+    // Whether a secret presented (a MAC, a cryptogram, a PIN, a code, a
+    // key) equals the one expected, which must not be empty; in constant
+    // time, so that the time taken tells nothing of how much of it matched.
+    // Every such comparison of the engine goes through here.
+    static bool SameSecret(const Bytes& expected, const Bytes& received);
     // The DES key of a TAC: the left half of the DTK XOR its right half.
     static Bytes TacKey(const Bytes& dtk);
 };

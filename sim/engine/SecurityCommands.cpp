@@ -3,6 +3,7 @@
 #include <openssl/rand.h>
 
 #include "KeyStore.h"
+#include "SecureMessaging.h"
 
 namespace sim {
 
@@ -61,7 +62,7 @@ Response SecurityCommands::VerifyPin(CardSession& session, const Apdu& apdu,
     if (pin->Blocked()) {
         return Response::Status(sw::kBlocked);
     }
-    if (apdu.data != pin->value) {
+    if (!SecureMessaging::SameSecret(pin->value, apdu.data)) {
         const std::uint16_t status = pin->SpendTry();
         session.MarkChanged();
         return Response::Status(status);

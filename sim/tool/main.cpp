@@ -317,9 +317,7 @@ int Families()
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "new") {
@@ -336,4 +334,18 @@ int main(int argc, char** argv)
         return 0;
     }
     return Fail("no command given\n" + std::string(kUsage));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Every fault the commands know is reported by them; this keeps anything
+    // else from aborting the program. The exception's own text is not shown:
+    // it may quote an image's contents.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception&) {
+        return Fail("the command failed unexpectedly");
+    }
 }

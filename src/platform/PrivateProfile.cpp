@@ -7,13 +7,18 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <string_view>
 
 #include <strings.h>
 
+#include "file/AtomicFile.h"
+
 namespace platform {
 namespace {
+
+using storage::AtomicFile;
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string Trim(const std::string& text)
 {
@@ -59,6 +64,11 @@ std::string ValueOf(const std::string& line)
     return Trim(line.substr(line.find('=') + 1));
 }
 
+bool HasLineBreak(const std::string& text)
+{
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
 bool MakeFolders(const std::string& path)
 {
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
@@ -94,44 +104,76 @@ bool PrivateProfile::CreateEmpty() const
 {
     if (Exists())
         return true;
-    if (!MakeFolders(path_))
+    const std::string target = AtomicFile::ResolveLinks(path_);
+    if (!MakeFolders(target))
         return false;
-    const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return errno == EEXIST && Exists();
     return close(fd) == 0;
 }
 
-std::vector<std::string> PrivateProfile::ReadLines(bool* crlf) const
+std::optional<PrivateProfile::Content> PrivateProfile::Load() const
 {
-    std::vector<std::string> lines;
-    std::ifstream in(path_, std::ios::binary);
-    std::string line;
-    bool first = true;
-    while (std::getline(in, line)) {
-        if (first && crlf != nullptr)
-            *crlf = !line.empty() && line.back() == '\r';
-        first = false;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
+    // A writer killed before its rename leaves a temporary beside the file.
+    AtomicFile::RemoveStaleTemporaries(path_);
+    const AtomicFile::ReadResult read = AtomicFile::Read(path_, kMaxBytes);
+    Content content;
+    if (read.status == AtomicFile::ReadStatus::Missing)
+        return content;
+    if (read.status != AtomicFile::ReadStatus::Ok)
+        return std::nullopt;
+
+    std::string_view text = read.text;
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        content.byteOrderMark = true;
+        text.remove_prefix(kByteOrderMark.size());
     }
-    return lines;
+    bool newlineSeen = false;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        Line line;
+        if (end == std::string_view::npos) {
+            line.text = text;
+            text = {};
+        } else {
+            const bool crlf = end > 0 && text[end - 1] == '\r';
+            line.text = text.substr(0, crlf ? end - 1 : end);
+            line.ending = crlf ? "\r\n" : "\n";
+            text.remove_prefix(end + 1);
+            if (!newlineSeen)
+                content.newline = line.ending;
+            newlineSeen = true;
+        }
+        content.lines.push_back(std::move(line));
+    }
+    return content;
+}
+
+bool PrivateProfile::Store(const Content& content) const
+{
+    std::string text = content.byteOrderMark ? std::string(kByteOrderMark) : std::string();
+    for (const Line& line : content.lines)
+        text += line.text + line.ending;
+    return MakeFolders(AtomicFile::ResolveLinks(path_)) && AtomicFile::Replace(path_, text);
 }
 
 std::optional<std::string> PrivateProfile::Find(const std::string& section,
                                                 const std::string& key) const
 {
+    const std::optional<Content> content = Load();
+    if (!content)
+        return std::nullopt;
     bool inSection = false;
-    for (const std::string& line : ReadLines(nullptr)) {
-        if (const auto name = SectionOf(line)) {
+    for (const Line& line : content->lines) {
+        if (const auto name = SectionOf(line.text)) {
             inSection = SameName(*name, section);
             continue;
         }
         if (!inSection)
             continue;
-        if (const auto name = KeyOf(line); name && SameName(*name, key))
-            return ValueOf(line);
+        if (const auto name = KeyOf(line.text); name && SameName(*name, key))
+            return ValueOf(line.text);
     }
     return std::nullopt;
 }
@@ -170,68 +212,59 @@ int PrivateProfile::GetInt(const std::string& section, const std::string& key, i
 bool PrivateProfile::WriteString(const std::string& section, const std::string& key,
                                  const std::string& value) const
 {
-    bool crlf = false;
-    std::vector<std::string> lines = ReadLines(&crlf);
-    const std::string entry = key + "=" + value;
+    return WriteStrings(section, {{key, value}});
+}
 
+bool PrivateProfile::WriteStrings(const std::string& section, const Entries& entries) const
+{
+    if (HasLineBreak(section))
+        return false;
+    for (const auto& [key, value] : entries) {
+        if (HasLineBreak(key) || HasLineBreak(value))
+            return false;
+    }
+    std::optional<Content> content = Load();
+    if (!content)
+        return false;
+    for (const auto& [key, value] : entries)
+        Put(*content, section, key, value);
+    return Store(*content);
+}
+
+// Replaces the key in place (keeping its line ending) or adds it after the
+// last non-blank line of its section, or adds the section at the end.
+void PrivateProfile::Put(Content& content, const std::string& section, const std::string& key,
+                         const std::string& value)
+{
+    std::vector<Line>& lines = content.lines;
     bool inSection = false;
-    bool sectionSeen = false;
-    std::size_t insertAt = lines.size();  // after the last non-blank line of the section
+    std::optional<std::size_t> insertAt;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (const auto name = SectionOf(lines[i])) {
+        if (const auto name = SectionOf(lines[i].text)) {
             inSection = SameName(*name, section);
-            if (inSection) {
-                sectionSeen = true;
+            if (inSection)
                 insertAt = i + 1;
-            }
             continue;
         }
         if (!inSection)
             continue;
-        if (const auto name = KeyOf(lines[i]); name && SameName(*name, key)) {
-            lines[i] = *name + "=" + value;
-            return WriteLines(lines, crlf);
+        if (const auto name = KeyOf(lines[i].text); name && SameName(*name, key)) {
+            lines[i].text = *name + "=" + value;
+            return;
         }
-        if (!Trim(lines[i]).empty())
+        if (!Trim(lines[i].text).empty())
             insertAt = i + 1;
     }
-    if (sectionSeen) {
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), entry);
-    } else {
-        lines.push_back("[" + section + "]");
-        lines.push_back(entry);
+    std::vector<Line> added;
+    if (!insertAt) {
+        added.push_back({"[" + section + "]", content.newline});
+        insertAt = lines.size();
     }
-    return WriteLines(lines, crlf);
-}
-
-bool PrivateProfile::WriteLines(const std::vector<std::string>& lines, bool crlf) const
-{
-    if (!MakeFolders(path_))
-        return false;
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + (crlf ? "\r\n" : "\n");
-
-    std::string temporary = path_ + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0)
-        return false;
-    bool written = fchmod(fd, 0600) == 0;
-    for (std::size_t done = 0; written && done < text.size();) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        written = n > 0;
-        if (written)
-            done += static_cast<std::size_t>(n);
-    }
-    written = written && fsync(fd) == 0;
-    written = (close(fd) == 0) && written;
-    if (!written || rename(temporary.c_str(), path_.c_str()) != 0) {
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    added.push_back({key + "=" + value, content.newline});
+    // The line before the new ones may be a last line without an ending.
+    if (*insertAt > 0 && lines[*insertAt - 1].ending.empty())
+        lines[*insertAt - 1].ending = content.newline;
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*insertAt), added.begin(), added.end());
 }
 
 }  // namespace platform

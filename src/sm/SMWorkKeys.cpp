@@ -347,12 +347,17 @@ int SMWork::SetKeyToSM(const char* newIKIndex, const char* aCardCode)
     ikIndex[1] = '\0';
     std::memset(ikValue, 0, sizeof ikValue);
     std::memcpy(ikValue, ikHex.data(), ikHex.size());
+    // The three keys land in one replacement of the file, so that a new
+    // index never pairs with an old value. An IK that could not be stored
+    // is a failure: the next process would not have it.
     const platform::PrivateProfile profile(platform::PrivateProfile::SettingsPath());
-    const bool stored = profile.WriteString("SM", "IKINDEX", std::string(1, index)) &&
-                        profile.WriteString("SM", "IKLENGTH", std::to_string(ikHex.size())) &&
-                        profile.WriteString("SM", "IKVALUE", ikHex);
-    if (!stored)
+    const bool stored = profile.WriteStrings("SM", {{"IKINDEX", std::string(1, index)},
+                                                    {"IKLENGTH", std::to_string(ikHex.size())},
+                                                    {"IKVALUE", ikHex}});
+    if (!stored) {
         platform::OperatorUi::Show("写INI文件失败！");
+        return 0;
+    }
 
     std::memset(response, 0, sizeof response);
     if (!Ask(std::string("FE"), response, responseLength, kStatusAnswer56))

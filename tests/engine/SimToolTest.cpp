@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -95,6 +96,29 @@ TEST(SimToolTest, RefusesWhatDoesNotFit)
         EXPECT_NE(run.output.find("sicard-sim: "), std::string::npos) << run.output;
     }
     EXPECT_NE(access(file.c_str(), F_OK), 0);  // nothing half made
+}
+
+// A damaged image is reported like any other fault: one line, a non-zero
+// exit, and no key material from the file on the terminal.
+TEST(SimToolTest, ShowReportsMalformedImagesWithoutTheirValues)
+{
+    TempDir dir;
+    const std::string secret = "2A9A64BB0C1D2E3F";
+    const std::string head = R"({"format":"sicard-card","version":1,"family":"watchdata","atr":"3B00",)";
+    const std::string images[] = {
+        R"({"format":"sicard-card","version":1e400})",
+        head + R"("initial_key":")" + secret + secret + R"(Z"})",
+        head + R"("initial_key":")" + secret,
+    };
+    for (const std::string& image : images) {
+        SCOPED_TRACE(image);
+        const std::string file = dir.File("card.json");
+        std::ofstream(file, std::ios::trunc) << image;
+        const ToolRun run = Tool("show " + file);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(run.output.rfind("sicard-sim: " + file + ": ", 0), 0u) << run.output;
+        EXPECT_EQ(run.output.find(secret.substr(0, 8)), std::string::npos) << run.output;
+    }
 }
 
 }  // namespace

@@ -207,4 +207,26 @@ TEST_F(SimTransportTest, FaultSwitchTakesTheCardOutAfterNCommands)
     EXPECT_FALSE(transport::Port::Open("COM2"));
 }
 
+// A damaged card image makes the reset fail like a card that does not
+// answer: the warning names the file, never a value from it.
+TEST_F(SimTransportTest, AMalformedImageFailsTheResetWithoutQuotingIt)
+{
+    std::filesystem::create_directories(dir_.Path() / "COM1");
+    const std::string images[] = {
+        R"({"format":"sicard-card","version":1e400,"family":"watchdata"})",
+        R"({"format":"sicard-card","version":1,"family":"watchdata","atr":"3B00","initial_key":"24BA0BF6C1D2E3F4051627384)",
+    };
+    for (const std::string& image : images) {
+        std::ofstream(CardPath("COM1", "user"), std::ios::trunc) << image;
+        auto port = transport::Port::Open("COM1");
+        ASSERT_TRUE(port);
+        std::vector<std::uint8_t> atr;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(port->Reset(Slot::User, atr), kFailure);
+        const std::string warning = testing::internal::GetCapturedStderr();
+        EXPECT_NE(warning.find(CardPath("COM1", "user")), std::string::npos) << warning;
+        EXPECT_EQ(warning.find("24BA0BF6"), std::string::npos) << warning;
+    }
+}
+
 }  // namespace

@@ -2,13 +2,21 @@
 // and keeps its key material private.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "ScopedEnv.h"
 #include "TempDir.h"
+#include "file/AtomicFile.h"
 #include "platform/PrivateProfile.h"
 
 namespace {
@@ -26,6 +34,40 @@ std::string ReadAll(const std::string& path)
 void WriteAll(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+std::set<std::string> Entries(const std::filesystem::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The write hooks run in forked children or in this process; plain statics do.
+storage::AtomicFile::Step stopAt = storage::AtomicFile::Step::Created;
+std::string watchedFolder;
+std::vector<std::pair<std::string, mode_t>> temporariesSeen;
+
+bool KillHere(storage::AtomicFile::Step step)
+{
+    if (step == stopAt)
+        raise(SIGKILL);
+    return true;
+}
+
+// Notes the temporary file of a write (name and mode) when it is created.
+bool NoteTemporary(storage::AtomicFile::Step step)
+{
+    if (step != storage::AtomicFile::Step::Created)
+        return true;
+    for (const auto& entry : std::filesystem::directory_iterator(watchedFolder)) {
+        struct stat info {};
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("SiCard.ini.tmp.", 0) == 0 && lstat(entry.path().c_str(), &info) == 0)
+            temporariesSeen.emplace_back(name, info.st_mode & 07777);
+    }
+    return true;
 }
 
 class PrivateProfileTest : public testing::Test {
@@ -125,6 +167,126 @@ TEST_F(PrivateProfileTest, TheWriteLeavesNoTemporaryFileBehind)
         ++files;
     }
     EXPECT_EQ(files, 1);
+}
+
+TEST_F(PrivateProfileTest, EachLineKeepsItsEndingAndNewLinesTakeTheFirstOne)
+{
+    const struct {
+        const char* before;
+        const char* key;
+        const char* after;
+    } cases[] = {
+        {"[READER]\nPORT=COM1\r\nX=1\n", "READERTYPE", "[READER]\nPORT=COM1\r\nX=1\nREADERTYPE=2\n"},
+        {"[READER]\r\nPORT=COM1\nX=1\r\n", "PORT", "[READER]\r\nPORT=2\nX=1\r\n"},
+        {"[READER]\r\nPORT=COM1", "READERTYPE", "[READER]\r\nPORT=COM1\r\nREADERTYPE=2\r\n"},
+        {"[READER]\nPORT=COM1", "PORT", "[READER]\nPORT=2"},
+        {"; no section yet", "PORT", "; no section yet\n[READER]\nPORT=2\n"},
+    };
+    for (const auto& c : cases) {
+        WriteAll(path, c.before);
+        ASSERT_TRUE(profile.WriteString("READER", c.key, "2"));
+        EXPECT_EQ(ReadAll(path), c.after) << c.before;
+    }
+}
+
+TEST_F(PrivateProfileTest, AByteOrderMarkIsReadPastAndKept)
+{
+    WriteAll(path, "\xEF\xBB\xBF[SM]\r\nIP=10.0.0.1\r\n");
+    EXPECT_EQ(profile.GetString("SM", "IP", "", 16), "10.0.0.1");
+    ASSERT_TRUE(profile.WriteString("SM", "PORT", "6666"));
+    EXPECT_EQ(ReadAll(path), "\xEF\xBB\xBF[SM]\r\nIP=10.0.0.1\r\nPORT=6666\r\n");
+}
+
+// An operator may keep the settings elsewhere and link them in place: the
+// link stays, the file it names is updated, and nothing is left beside it.
+TEST_F(PrivateProfileTest, ALinkedFileIsUpdatedWhereItLies)
+{
+    std::filesystem::create_directory(dir.Path() / "real");
+    WriteAll(dir.File("real/SiCard.ini"), "[READER]\nPORT=COM1\n");
+    std::filesystem::create_symlink("real/SiCard.ini", path);
+    ASSERT_TRUE(profile.WriteString("READER", "PORT", "COM2"));
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(ReadAll(dir.File("real/SiCard.ini")), "[READER]\nPORT=COM2\n");
+    EXPECT_EQ(Entries(dir.Path() / "real"), std::set<std::string>{"SiCard.ini"});
+
+    // A link whose file does not exist yet: the file is made where it points.
+    const std::string dangling = dir.File("dangling.ini");
+    std::filesystem::create_symlink("real/New.ini", dangling);
+    ASSERT_TRUE(PrivateProfile(dangling).WriteString("SM", "IP", "10.0.0.2"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dangling));
+    EXPECT_EQ(ReadAll(dir.File("real/New.ini")), "[SM]\nIP=10.0.0.2\n");
+}
+
+// A folder, a FIFO or a device at the path is never read (a FIFO would
+// block the caller forever) and never replaced.
+TEST_F(PrivateProfileTest, OnlyARegularFileIsReadOrWritten)
+{
+    const std::string fifo = dir.File("fifo.ini");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = dir.File("folder.ini");
+    std::filesystem::create_directory(folder);
+    for (const std::string& other : {fifo, folder, std::string("/dev/null")}) {
+        SCOPED_TRACE(other);
+        const PrivateProfile odd(other);
+        EXPECT_FALSE(odd.Exists());
+        EXPECT_EQ(odd.GetString("SM", "IP", "none", 16), "none");
+        EXPECT_EQ(odd.GetInt("SM", "PORT", -1), -1);
+        EXPECT_FALSE(odd.WriteString("SM", "IP", "10.0.0.1"));
+        EXPECT_FALSE(odd.CreateEmpty());
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+}
+
+TEST_F(PrivateProfileTest, SeveralKeysLandTogetherOrNotAtAll)
+{
+    WriteAll(path, "[SM]\nIKINDEX=1\n");
+    ASSERT_TRUE(profile.WriteStrings("SM", {{"IKINDEX", "2"}, {"IKLENGTH", "32"}, {"IKVALUE", "AB"}}));
+    EXPECT_EQ(ReadAll(path), "[SM]\nIKINDEX=2\nIKLENGTH=32\nIKVALUE=AB\n");
+    // A line break would smuggle a line of its own into the file.
+    EXPECT_FALSE(profile.WriteStrings("SM", {{"IKINDEX", "3"}, {"IKVALUE", "AB\n[READER]"}}));
+    EXPECT_FALSE(profile.WriteString("SM", "IP\r", "1"));
+    EXPECT_EQ(ReadAll(path), "[SM]\nIKINDEX=2\nIKLENGTH=32\nIKVALUE=AB\n");
+}
+
+// A process killed at any step of a write leaves the old settings or the
+// new ones, whole; the next read removes the temporary it left.
+TEST_F(PrivateProfileTest, AProcessKilledWhileWritingLeavesTheOldOrTheNewFile)
+{
+    using Step = storage::AtomicFile::Step;
+    const std::string before = "; counter 7\r\n[SM]\r\nIKINDEX=1\r\nIKLENGTH=4\r\nIKVALUE=1111\r\n";
+    const std::string after = "; counter 7\r\n[SM]\r\nIKINDEX=2\r\nIKLENGTH=6\r\nIKVALUE=222222\r\n";
+    for (Step step : {Step::Created, Step::Written, Step::Synced, Step::Renamed}) {
+        SCOPED_TRACE(int(step));
+        WriteAll(path, before);
+        stopAt = step;
+        const pid_t child = fork();
+        if (child == 0) {
+            storage::AtomicFile::SetStepHook(KillHere);
+            profile.WriteStrings("SM", {{"IKINDEX", "2"}, {"IKLENGTH", "6"}, {"IKVALUE", "222222"}});
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        EXPECT_EQ(profile.GetString("SM", "IKINDEX", "", 2), step == Step::Renamed ? "2" : "1");
+        EXPECT_EQ(ReadAll(path), step == Step::Renamed ? after : before);
+        EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{"SiCard.ini"});
+    }
+}
+
+TEST_F(PrivateProfileTest, TemporariesArePrivateAndUnpredictable)
+{
+    watchedFolder = dir.Path().string();
+    temporariesSeen.clear();
+    storage::AtomicFile::SetStepHook(NoteTemporary);
+    ASSERT_TRUE(profile.WriteString("SM", "IKVALUE", "AA"));
+    ASSERT_TRUE(profile.WriteString("SM", "IKVALUE", "BB"));
+    storage::AtomicFile::SetStepHook(nullptr);
+    ASSERT_EQ(temporariesSeen.size(), 2u);
+    EXPECT_NE(temporariesSeen[0].first, temporariesSeen[1].first);
+    for (const auto& [name, mode] : temporariesSeen)
+        EXPECT_EQ(mode, 0600u) << name;
 }
 
 TEST(PrivateProfilePath, FollowsTheEnvironment)

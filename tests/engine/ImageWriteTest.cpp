@@ -1,0 +1,182 @@
+// Card images written while processes die: a process killed at any step of
+// a write leaves the old image or the new one, whole, and the next load
+// removes the temporary it left; temporary files can be neither predicted
+// nor redirected, and a living writer's temporary is left alone.
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "CardFactory.h"
+#include "ImageStore.h"
+#include "TempDir.h"
+#include "file/AtomicFile.h"
+
+namespace {
+
+using storage::AtomicFile;
+
+sim::CardImage Card(std::uint8_t contents)
+{
+    sim::NewCardOptions options;
+    options.family = sim::CardFamily::Memory;
+    options.memory = {contents};
+    return sim::CardFactory::Create(options);
+}
+
+std::uint8_t Contents(const std::string& path)
+{
+    return sim::ImageStore::Load(path).memory.data.at(0);
+}
+
+std::set<std::string> Entries(const TempDir& dir)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The hooks run in forked children or in this process; plain statics do.
+AtomicFile::Step stopAt = AtomicFile::Step::Created;
+int readyFd = -1;
+std::string watchedFolder;
+std::vector<std::pair<std::string, mode_t>> temporariesSeen;
+
+bool KillHere(AtomicFile::Step step)
+{
+    if (step == stopAt)
+        ::raise(SIGKILL);
+    return true;
+}
+
+// Tells the parent that the temporary is written, then waits to be killed.
+bool HoldHere(AtomicFile::Step step)
+{
+    if (step == AtomicFile::Step::Written) {
+        (void)!::write(readyFd, "w", 1);
+        ::pause();
+    }
+    return true;
+}
+
+bool NoteTemporary(AtomicFile::Step step)
+{
+    if (step != AtomicFile::Step::Created)
+        return true;
+    for (const auto& entry : std::filesystem::directory_iterator(watchedFolder)) {
+        const std::string name = entry.path().filename().string();
+        struct stat info {};
+        if (name.rfind("user.json.tmp.", 0) == 0 && ::lstat(entry.path().c_str(), &info) == 0 &&
+            S_ISREG(info.st_mode))
+            temporariesSeen.emplace_back(name, info.st_mode & 07777);
+    }
+    return true;
+}
+
+// Runs a save of `contents` in a child that the hook stops; returns the
+// child's wait status.
+int SaveInChild(const std::string& path, std::uint8_t contents, AtomicFile::StepHook hook)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        AtomicFile::SetStepHook(hook);
+        sim::ImageStore::Save(path, Card(contents));
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
+TEST(ImageWriteTest, AProcessKilledAtAnyStepLeavesTheOldOrTheNewImageWhole)
+{
+    using Step = AtomicFile::Step;
+    for (Step step : {Step::Created, Step::Written, Step::Synced, Step::Renamed}) {
+        SCOPED_TRACE(int(step));
+        TempDir dir;
+        const std::string path = dir.File("user.json");
+        sim::ImageStore::Save(path, Card(0x01));
+        stopAt = step;
+        const int status = SaveInChild(path, 0x02, KillHere);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        EXPECT_EQ(Contents(path), step == Step::Renamed ? 0x02 : 0x01);
+        EXPECT_EQ(Entries(dir), std::set<std::string>{"user.json"});
+    }
+}
+
+TEST(ImageWriteTest, LoadRemovesOnlyTemporariesThatNoWriterHolds)
+{
+    TempDir dir;
+    const std::string path = dir.File("user.json");
+    sim::ImageStore::Save(path, Card(0x01));
+    std::ofstream(path + ".tmp.4242") << "left by an earlier version";
+
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    readyFd = ready[1];
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        AtomicFile::SetStepHook(HoldHere);
+        sim::ImageStore::Save(path, Card(0x02));
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);  // the writer holds its written temporary
+    EXPECT_EQ(Contents(path), 0x01);
+    EXPECT_EQ(Entries(dir).size(), 2u) << "the living writer's temporary must stay";
+    EXPECT_EQ(Entries(dir).count("user.json.tmp.4242"), 0u);
+
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(Contents(path), 0x01);
+    EXPECT_EQ(Entries(dir), std::set<std::string>{"user.json"});
+}
+
+TEST(ImageWriteTest, TemporariesArePrivateUnpredictableAndFollowNoLink)
+{
+    TempDir dir;
+    const std::string path = dir.File("user.json");
+    sim::ImageStore::Save(path, Card(0x01));
+    // A link planted where a writer naming its temporary after its process
+    // id would write: it must not carry the image elsewhere.
+    const std::string victim = dir.File("victim");
+    std::ofstream(victim) << "untouched";
+    ASSERT_EQ(::symlink(victim.c_str(), (path + ".tmp." + std::to_string(::getpid())).c_str()), 0);
+
+    watchedFolder = dir.Path().string();
+    temporariesSeen.clear();
+    AtomicFile::SetStepHook(NoteTemporary);
+    sim::ImageStore::Save(path, Card(0x02));
+    sim::ImageStore::Save(path, Card(0x03));
+    AtomicFile::SetStepHook(nullptr);
+
+    EXPECT_EQ(ReadAll(victim), "untouched");
+    EXPECT_EQ(Contents(path), 0x03);
+    ASSERT_EQ(temporariesSeen.size(), 2u);
+    EXPECT_NE(temporariesSeen[0].first, temporariesSeen[1].first);
+    for (const auto& [name, mode] : temporariesSeen) {
+        EXPECT_EQ(mode, 0600u) << name;
+        EXPECT_EQ(name.find(std::to_string(::getpid())), std::string::npos) << name;
+    }
+}
+
+}  // namespace
