@@ -63,10 +63,10 @@ Bytes SecureMessaging::CommandMac(const Bytes& key, const Apdu& apdu)
 bool SecureMessaging::CommandMacRight(const Bytes& key, const Apdu& apdu)
 {
     return apdu.data.size() >= kMacBytes &&
-           SameMac(CommandMac(key, apdu), Bytes(apdu.data.end() - kMacBytes, apdu.data.end()));
+           SameSecret(CommandMac(key, apdu), Bytes(apdu.data.end() - kMacBytes, apdu.data.end()));
 }
 
-bool SecureMessaging::SameMac(const Bytes& expected, const Bytes& received)
+bool SecureMessaging::SameSecret(const Bytes& expected, const Bytes& received)
 {
     return !expected.empty() && expected.size() == received.size() &&
            CRYPTO_memcmp(expected.data(), received.data(), expected.size()) == 0;
