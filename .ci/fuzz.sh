@@ -49,7 +49,11 @@ for target in $targets; do
     failed+=("$target")
     tail -n 40 "$log"
     for input in "$crashes/$target"/*; do
-      [ -e "$input" ] && echo "fuzz_$target: crashing input: $input"
+      [ -e "$input" ] || continue
+      echo "fuzz_$target: crashing input: $input"
+      for seed in "fuzz/corpus/$target"/*; do
+        cmp -s "$input" "$seed" && echo "fuzz_$target:   (the seed $seed)"
+      done
     done
   fi
 done

@@ -4,6 +4,7 @@
 // Checked beyond "no crash": a string the parser accepts is rebuilt from the
 // APDUs it found and must give back the text it read, digit for digit, and
 // every APDU text must convert to exactly its declared number of bytes.
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -14,6 +14,7 @@
 // An answer is SW1 SW2, a length byte and that many data bytes. Once a
 // slot's answers are used up it answers 9000.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -40,15 +41,28 @@ const Paths& Files()
     return paths;
 }
 
+// The library's work object is built when the program starts, and its
+// generic card loads its maker's library then: the stand-ins' folder must be
+// known before any other static object is made.
+struct DriverPathFirst {
+    DriverPathFirst() { FuzzEnvironment::PointAtMakerLibraries(); }
+};
+__attribute__((init_priority(101))) const DriverPathFirst driverPathFirst;
+
 // A script of the `script` transport: the answer to reset, then one
-// "SW data" line per answer.
-std::string Script(FuzzInput& input, std::size_t answerCount)
+// "SW data" line per answer. The user card's answers are counted; the
+// PSAM's run to the end of the input. No answer to reset leaves the slot
+// empty.
+void WriteScript(const std::string& path, FuzzInput& input, bool counted)
 {
     const std::size_t atrLength = std::size_t(input.Byte()) + 1;
     const auto atr = input.Take(atrLength);
-    if (atr.empty())
-        return "3B00\n";
+    if (atr.empty()) {
+        std::remove(path.c_str());
+        return;
+    }
     std::string script = HexText::FromBytes(atr) + "\n";
+    const std::size_t answerCount = counted ? input.Byte() : input.Left();
     for (std::size_t i = 0; i < answerCount && !input.Empty(); ++i) {
         const auto sw = input.Take(2);
         const auto data = input.Take(input.Byte());
@@ -59,7 +73,7 @@ std::string Script(FuzzInput& input, std::size_t answerCount)
             script += " " + HexText::FromBytes(data);
         script += "\n";
     }
-    return script;
+    FuzzEnvironment::WriteFile(path, script);
 }
 
 // The host's calls after the reset, each with a buffer as large as the
@@ -72,7 +86,7 @@ void CallOperations(std::uint8_t choice)
     }
     if (choice & 0x08) {
         std::vector<std::uint8_t> data(255);
-        SelectPath("3F00DF01EF05");
+        SelectPath("3F00\\DF01\\EF05");
         ReadEF(1, "0000", "10", data.data());
         ReadEF(2, "01", "00", data.data());
     }
@@ -94,7 +108,7 @@ void CallOperations(std::uint8_t choice)
     if (choice & 0x80) {
         std::vector<std::uint8_t> data(255);
         ReadEF(1, "32", "16", data.data());  // a memory card reads by decimal address
-        AppBlock("3F00DF01", "01", "01", kDivData, "", "");
+        AppBlock("3F00\\DF01", "01", "01", kDivData, "", "");
     }
 }
 
@@ -125,9 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t choice = input.Byte();
     FuzzEnvironment::WriteFile(Files().settings, "[READER]\nPORT=COM1\nREADERTYPE=" +
                                                      std::to_string(choice & 3) + "\n");
-    const std::size_t userAnswers = input.Byte();
-    FuzzEnvironment::WriteFile(Files().user, Script(input, userAnswers));
-    FuzzEnvironment::WriteFile(Files().psam, Script(input, 255));
+    WriteScript(Files().user, input, true);
+    WriteScript(Files().psam, input, false);
 
     if (OpenPort() != 1)
         return 0;

@@ -27,11 +27,12 @@ namespace {
 constexpr const char* kDivData = "0000000000000001";
 constexpr const char* kDivData2 = "1122334455667788";
 constexpr const char* kProcData = "0102030405060708";
-// An IK of the "五十六所" model, for a direct link, which reads it from the
-// settings file.
+// The IK of a direct link to a "五十六所" machine, read from the settings
+// file: the simulated scheme's IK 1 under the link key, as sicard-smsim's
+// front-end host hands it out, so that recorded answers pass their MACs.
 constexpr const char* kSettings =
     "[SM]\nIP=127.0.0.1\nPORT=6666\nSMTYPE=2\nMODE=2\nIKINDEX=1\nIKLENGTH=32\n"
-    "IKVALUE=0123456789ABCDEF0123456789ABCDEF\n";
+    "IKVALUE=10B521511A62270988C96AA54DD285DC\n";
 
 std::vector<std::vector<std::uint8_t>> Answers(FuzzInput& input)
 {
@@ -78,10 +79,10 @@ void Request(SMWork& link, int choice)
         break;
     case 4:
         key.resize(17);
-        link.GetProcessKey("0001", kDivData, kProcData, key.data());
+        link.GetProcessKey("000A", kDivData, kProcData, key.data());
         break;
     default:
-        link.SetKeyToSM("A", "12345678");
+        link.SetKeyToSM("2", "12345678");
         break;
     }
 }

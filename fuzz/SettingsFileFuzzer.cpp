@@ -3,6 +3,7 @@
 //
 // Checked beyond "no crash": after a write the key reads back as written,
 // and every other key the library reads keeps its value.
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +31,8 @@ const char* const kValues[] = {"COM1", "1", "127.0.0.1", "6666", "-2147483649",
                                "0123456789ABCDEF0123456789ABCDEF", "", "a=b", " ; x "};
 constexpr std::size_t kValueCount = sizeof kValues / sizeof kValues[0];
 
-const char kAbsent[] = "\x01absent";
+// A default no file holds, to tell an absent key from an empty one.
+const char kAbsent[] = "\x01" "absent";
 
 void Fail(const Key& key, const std::string& expected, const std::string& found)
 {

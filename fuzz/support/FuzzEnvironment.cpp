@@ -39,18 +39,20 @@ void RemoveFolder()
 
 const std::string& FuzzEnvironment::Folder()
 {
-    static const std::string folder = [] {
-        std::string made = MakeFolder();
-        return made;
-    }();
+    static const std::string folder = MakeFolder();
     static const bool cleanup = std::atexit(RemoveFolder) == 0;
     (void)cleanup;
     return folder;
 }
 
-void FuzzEnvironment::PinMakerLibraries()
+void FuzzEnvironment::PointAtMakerLibraries()
 {
     setenv("SICARD_DRIVER_PATH", SICARD_LIB_DIR, 1);
+}
+
+void FuzzEnvironment::PinMakerLibraries()
+{
+    PointAtMakerLibraries();
     for (const char* name : kMakers) {
         const std::string path = std::string(SICARD_LIB_DIR) + "/" + name;
         if (dlopen(path.c_str(), RTLD_NOW | RTLD_NODELETE) == nullptr) {

@@ -11,6 +11,8 @@ public:
     // removed at exit.
     static const std::string& Folder();
 
+    // Points SICARD_DRIVER_PATH at the built stand-ins.
+    static void PointAtMakerLibraries();
     // Points SICARD_DRIVER_PATH at the built stand-ins and loads each of
     // them for good. A stand-in's coverage counters must stay mapped while
     // the fuzzer runs, and the drivers free their libraries after every use.
