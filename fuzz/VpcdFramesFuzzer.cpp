@@ -5,6 +5,9 @@
 //
 // Input: one byte choosing the card and whether it answers as a T=0 card,
 // then the stream vpcd sends (2-byte big-endian length, payload, ...).
+//
+// Checked beyond "no crash": whatever the session did, the image file the
+// card writes back after each change still loads.
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,9 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "CardImageJson.h"
 #include "FuzzEnvironment.h"
 #include "FuzzInput.h"
 #include "ImageShelf.h"
+#include "ImageStore.h"
 #include "LoopbackListener.h"
 #include "VirtualCard.h"
 #include "VpcdLink.h"
@@ -83,5 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     link.Close();
     card.Control(0);
     ::close(peer);
+    try {
+        (void)sim::ImageStore::Load(image);
+    } catch (const sim::ImageError& e) {
+        std::fprintf(stderr, "vpcd session: the card's file no longer loads: %s\n", e.what());
+        std::abort();
+    }
     return 0;
 }
