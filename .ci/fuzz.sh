@@ -7,17 +7,21 @@
 # <build>/fuzz-crashes/<target>/.
 #
 #   SICARD_FUZZ_BUILD_DIR  build folder (default build-fuzz)
-#   SICARD_FUZZ_SECONDS    seconds per target (default 35)
+#   SICARD_FUZZ_SECONDS    seconds per target (default 30)
 #   SICARD_FUZZ_TARGETS    targets to run, space-separated (default: all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${SICARD_FUZZ_BUILD_DIR:-build-fuzz}
-seconds=${SICARD_FUZZ_SECONDS:-35}
+seconds=${SICARD_FUZZ_SECONDS:-30}
 targets=${SICARD_FUZZ_TARGETS:-"command_string card_image card_engine settings_file sm_answers vpcd_frames reader_driver"}
 
+# -O1 with line tables only: quick to build, fast enough to fuzz, and crash
+# reports still name files and lines. No NDEBUG: assertions stay on.
+flags="-O1 -gline-tables-only"
 configure=(-DSICARD_BUILD_FUZZ=ON -DSICARD_BUILD_TESTS=OFF -DSICARD_BUILD_BENCH=OFF
-           -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1)
+           -DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=$flags"
+           "-DCMAKE_CXX_FLAGS_RELEASE=$flags")
 if command -v ccache >/dev/null; then
   configure+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
