@@ -7,9 +7,11 @@
 // Input: one byte choosing the model, the connection mode and the request;
 // then answers of one length byte (the answer has that many bytes plus one,
 // up to the link's 256) and the answer's bytes.
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -46,13 +48,30 @@ std::vector<std::vector<std::uint8_t>> Answers(FuzzInput& input)
     return answers;
 }
 
-// The machine: one answer per request, in order, then it hangs up.
-void Serve(int fd, const std::vector<std::vector<std::uint8_t>>& answers)
+// True when the link sends its next request soon after an answer. The link
+// waits for the rest of an answer shorter than its step needs; a machine that
+// hangs up when no request follows ends that wait at once instead of after
+// the receive time-out, which keeps every input fast.
+bool RequestFollows(int fd)
+{
+    pollfd waiting{fd, POLLIN, 0};
+    return ::poll(&waiting, 1, 20) > 0;
+}
+
+// The machine on one connection: the next answers of the input, one per
+// request, in order, then it hangs up. A link that reconnects after a failure
+// gets the answers that are left on its new connection.
+void Serve(int fd, const std::vector<std::vector<std::uint8_t>>& answers, std::size_t& next)
 {
     std::uint8_t request[1024];
-    for (const auto& answer : answers) {
+    bool first = true;
+    for (; next < answers.size(); ++next) {
+        if (!first && !RequestFollows(fd))
+            break;
+        first = false;
         if (::recv(fd, request, sizeof request, 0) <= 0)
             break;
+        const auto& answer = answers[next];
         if (::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL) < 0)
             break;
     }
@@ -111,10 +130,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int mode = (choice & 2) != 0 ? SMWork::kViaFrontEnd : SMWork::kDirect;
     const auto answers = Answers(input);
 
+    // The machine serves every connection the link makes until the link is
+    // gone, so that a reconnect never waits for a peer that is not there.
+    std::atomic<bool> done{false};
     std::thread machine([&] {
-        const int fd = listener.Accept();
-        if (fd >= 0)
-            Serve(fd, answers);
+        std::size_t next = 0;
+        while (!done) {
+            const int fd = listener.AcceptWithin(10);
+            if (fd >= 0)
+                Serve(fd, answers, next);
+        }
     });
     {
         SMWork link;
@@ -122,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Request(link, choice >> 2);
         link.CloseConnect();
     }
+    done = true;
     machine.join();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -39,4 +40,12 @@ int LoopbackListener::Accept() const
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     }
     return fd;
+}
+
+int LoopbackListener::AcceptWithin(int milliseconds) const
+{
+    pollfd waiting{fd_, POLLIN, 0};
+    if (::poll(&waiting, 1, milliseconds) <= 0)
+        return -1;
+    return Accept();
 }

@@ -14,6 +14,8 @@ public:
     std::uint16_t Port() const { return port_; }
     // The next connection (blocking); -1 on an error.
     int Accept() const;
+    // The next connection within the given time; -1 when none came or on an error.
+    int AcceptWithin(int milliseconds) const;
 
 private:
     int fd_ = -1;
