@@ -103,6 +103,7 @@ int DesktopFrontEnd::SmDialog(TolvarSmDialog& dialog)
 {
     DialogWire request;
     request.Add("dialog", "sm");
+    request.Add("caption", kCaption);  // of the box that refuses a port
     request.Add("title", Text(dialog.title));
     request.Add("modeCaption", Text(dialog.modeCaption));
     for (const char* mode : dialog.modeTexts)
