@@ -146,7 +146,8 @@ struct TolvarOperatorUi {
 };
 
 /* Registers the host's front end (copied); NULL, or a front end without a
- * messageBox, restores the headless default. Returns 1 when registered. */
+ * messageBox, restores the default: windows in a graphical session, else
+ * headless (SICARD_UI chooses explicitly). Returns 1 when registered. */
 int TolvarSetOperatorUi(const struct TolvarOperatorUi* ui);
 
 /* Version text of the library, for example "0.1.0". */

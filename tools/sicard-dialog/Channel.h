@@ -8,7 +8,11 @@
 // after "shown" but before "end" is taken as Cancel by the library.
 class Channel {
 public:
+    // Moves the answer off standard output onto a descriptor that programs
+    // the toolkit may start do not inherit, so that none of them can keep
+    // the library waiting after the helper ended.
+    static void Keep();
     static platform::DialogWire ReadRequest();
     static void Shown();
-    static void Answer(const platform::DialogWire& answer);
+    static void Answer(const platform::DialogWire& fields);
 };

@@ -31,6 +31,7 @@ platform::DialogWire ShowMessage(const platform::DialogWire& request)
 
 int main(int argc, char** argv)
 {
+    Channel::Keep();
     const platform::DialogWire request = Channel::ReadRequest();
     const std::string dialog = request.Value("dialog");
     if (dialog != "message" && dialog != "reader" && dialog != "sm")
