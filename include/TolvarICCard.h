@@ -192,7 +192,8 @@ struct TolvarOperatorUi {
 };
 
 /* Registers the host's front end (copied); NULL, or a front end without a
- * messageBox, restores the headless default. Returns 1 when registered.
+ * messageBox, restores the default: windows in a graphical session, else
+ * headless (SICARD_UI chooses explicitly). Returns 1 when registered.
  * Like the card functions it waits for a call in progress on another
  * thread, and it is refused (0) from inside a callback. */
 int TolvarSetOperatorUi(const struct TolvarOperatorUi* ui);

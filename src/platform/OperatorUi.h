@@ -9,8 +9,9 @@
 namespace platform {
 
 // The one door through which the library talks to the operator. It hands
-// each message and dialog to the current front end (headless unless a host
-// registered its own) and appends every message to $SICARD_MESSAGE_LOG.
+// each message and dialog to the current front end (the host's own when it
+// registered one, else the one SICARD_UI or the session chooses) and
+// appends every message to $SICARD_MESSAGE_LOG.
 class OperatorUi {
 public:
     // Plain OK box without icon.
@@ -26,7 +27,7 @@ public:
     static bool RunReaderDialog(TolvarReaderDialog& dialog);
     static bool RunSmDialog(TolvarSmDialog& dialog);
 
-    // Installs a front end; null restores the headless default.
+    // Installs a front end; null restores the default choice.
     static void SetFrontEnd(std::unique_ptr<UiFrontEnd> frontEnd);
 
 private:

@@ -2,6 +2,8 @@
 // the way a counter application does, answers the library's messages and
 // dialogs on the terminal, and calls the library's functions by name.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -164,9 +166,13 @@ int main(int argc, char** argv)
                      "TolvarSetOperatorUi\n", libraryPath.c_str());
         return 2;
     }
+    // Questions and dialogs are answered on the terminal unless SICARD_UI
+    // asks for the library's own windows or for no operator at all.
     TerminalFrontEnd terminal(stdin, stdout);
     const TolvarOperatorUi callbacks = terminal.Callbacks();
-    library.Get<int (*)(const TolvarOperatorUi*)>("TolvarSetOperatorUi")(&callbacks);
+    const char* ui = std::getenv("SICARD_UI");
+    if (ui == nullptr || (std::strcmp(ui, "desktop") != 0 && std::strcmp(ui, "headless") != 0))
+        library.Get<int (*)(const TolvarOperatorUi*)>("TolvarSetOperatorUi")(&callbacks);
 
     if (command == "version") {
         std::printf("%s\n", library.Get<const char* (*)()>("TolvarVersion")());
