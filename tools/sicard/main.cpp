@@ -167,11 +167,11 @@ int main(int argc, char** argv)
         return 2;
     }
     // Questions and dialogs are answered on the terminal unless SICARD_UI
-    // asks for the library's own windows or for no operator at all.
+    // asks for the library's own windows.
     TerminalFrontEnd terminal(stdin, stdout);
     const TolvarOperatorUi callbacks = terminal.Callbacks();
     const char* ui = std::getenv("SICARD_UI");
-    if (ui == nullptr || (std::strcmp(ui, "desktop") != 0 && std::strcmp(ui, "headless") != 0))
+    if (ui == nullptr || std::strcmp(ui, "desktop") != 0)
         library.Get<int (*)(const TolvarOperatorUi*)>("TolvarSetOperatorUi")(&callbacks);
 
     if (command == "version") {
