@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "HeadlessFrontEnd.h"
+#include "DefaultFrontEnd.h"
 
 namespace platform {
 namespace {
@@ -61,9 +61,8 @@ int OperatorUi::Message(TolvarMessageKind kind, const std::string& text)
 
 UiFrontEnd& OperatorUi::Current()
 {
-    static HeadlessFrontEnd headless;
     auto& installed = Installed();
-    return installed ? *installed : static_cast<UiFrontEnd&>(headless);
+    return installed ? *installed : DefaultFrontEnd();
 }
 
 void OperatorUi::AppendToLog(TolvarMessageKind kind, const std::string& text)

@@ -15,7 +15,7 @@ namespace platform {
 // seconds is ignored in favour of the default.
 class TcpClient {
 public:
-    enum class ConnectResult { kConnected, kNoSocket, kRefused };
+    enum class ConnectResult { kConnected, kNoNetwork, kNoSocket, kRefused };
 
     TcpClient() = default;
     ~TcpClient();  // closes an open connection
@@ -23,6 +23,7 @@ public:
     TcpClient& operator=(const TcpClient&) = delete;
 
     // Closes any connection this client holds, then opens a new one.
+    // kNoNetwork: the system's network layer could not be started (Winsock);
     // kNoSocket: no socket could be created; kRefused: the address is not
     // dotted IPv4, the port is outside 0..65535, or the connection failed
     // or timed out. Nothing stays open after a failure.

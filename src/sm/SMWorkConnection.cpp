@@ -34,6 +34,9 @@ int SMWork::ConnectToHostByParm(const char* ip, int port, int type, int mode)
 int SMWork::Connect()
 {
     switch (sock.Connect(hostIP, hostPort)) {
+    case platform::TcpClient::ConnectResult::kNoNetwork:
+        platform::OperatorUi::Show("WSAStartup失败!");
+        return 0;
     case platform::TcpClient::ConnectResult::kNoSocket:
         platform::OperatorUi::Show("无法创建Socket!");
         return 0;

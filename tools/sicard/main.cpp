@@ -72,7 +72,7 @@ int RunScript(const CardLibrary& library)
 
 int Smoke(const CardLibrary& library)
 {
-    std::printf("TolvarICCard %s\n", library.Get<const char* (*)()>("TolvarVersion")());
+    std::printf("TolvarICCard %s\n", library.Get<const char* (TOLVAR_CALL*)()>("TolvarVersion")());
     const std::vector<std::vector<std::string>> calls = {
         {"CreateDF", "0", "NULL", "3F00", "7378312E73682E", "51"},
         {"GetResetInfo", "111111111111", "-"},
@@ -107,11 +107,11 @@ int main(int argc, char** argv)
     }
     TerminalFrontEnd terminal(stdin, stdout);
     const TolvarOperatorUi callbacks = terminal.Callbacks();
-    library.Get<int (*)(const TolvarOperatorUi*)>("TolvarSetOperatorUi")(&callbacks);
+    library.Get<int (TOLVAR_CALL*)(const TolvarOperatorUi*)>("TolvarSetOperatorUi")(&callbacks);
 
     const std::string& command = args[0];
     if (command == "version") {
-        std::printf("%s\n", library.Get<const char* (*)()>("TolvarVersion")());
+        std::printf("%s\n", library.Get<const char* (TOLVAR_CALL*)()>("TolvarVersion")());
         return 0;
     }
     if (command == "list") {

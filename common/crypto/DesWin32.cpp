@@ -1,0 +1,165 @@
+// crypto::Des on Windows CNG. Every key runs as three-key triple DES in ECB
+// mode (an 8-byte key K as K K K, which equals single DES; a 16-byte key as
+// K1 K2 K1); CBC chaining is done here block by block, so only the one
+// cipher mode every CNG provides is needed.
+#include "Des.h"
+
+#include <windows.h>
+
+#include <bcrypt.h>
+
+#include <algorithm>
+#include <array>
+
+namespace crypto {
+
+namespace {
+
+constexpr std::size_t kBlock = 8;
+constexpr std::size_t kSingleKey = 8;
+constexpr std::size_t kDoubleKey = 16;
+
+bool Succeeded(NTSTATUS status) { return status >= 0; }
+
+// A triple-DES ECB key object of CNG, built from the scheme's 8- or 16-byte
+// key; the key material is wiped once CNG holds it.
+class CipherKey {
+public:
+    explicit CipherKey(const Bytes& key)
+    {
+        std::array<unsigned char, 3 * kSingleKey> material{};
+        if (key.size() == kSingleKey) {
+            for (std::size_t part = 0; part < 3; ++part)
+                std::copy(key.begin(), key.end(), material.begin() + part * kSingleKey);
+        } else if (key.size() == kDoubleKey) {
+            std::copy(key.begin(), key.end(), material.begin());
+            std::copy(key.begin(), key.begin() + kSingleKey, material.begin() + kDoubleKey);
+        } else {
+            return;
+        }
+        if (Succeeded(BCryptOpenAlgorithmProvider(&algorithm_, BCRYPT_3DES_ALGORITHM, nullptr, 0)) &&
+            Succeeded(BCryptSetProperty(algorithm_, BCRYPT_CHAINING_MODE,
+                                        reinterpret_cast<PUCHAR>(const_cast<wchar_t*>(BCRYPT_CHAIN_MODE_ECB)),
+                                        sizeof(BCRYPT_CHAIN_MODE_ECB), 0)))
+            BCryptGenerateSymmetricKey(algorithm_, &key_, nullptr, 0, material.data(),
+                                       static_cast<ULONG>(material.size()), 0);
+        SecureZeroMemory(material.data(), material.size());
+    }
+    ~CipherKey()
+    {
+        if (key_ != nullptr)
+            BCryptDestroyKey(key_);
+        if (algorithm_ != nullptr)
+            BCryptCloseAlgorithmProvider(algorithm_, 0);
+    }
+    CipherKey(const CipherKey&) = delete;
+    CipherKey& operator=(const CipherKey&) = delete;
+
+    bool Valid() const { return key_ != nullptr; }
+
+    // One 8-byte block in place; false on a failure inside CNG.
+    bool Block(unsigned char* block, bool encrypt) const
+    {
+        unsigned char out[kBlock];
+        ULONG written = 0;
+        const NTSTATUS status =
+            encrypt ? BCryptEncrypt(key_, block, kBlock, nullptr, nullptr, 0, out, kBlock, &written, 0)
+                    : BCryptDecrypt(key_, block, kBlock, nullptr, nullptr, 0, out, kBlock, &written, 0);
+        if (!Succeeded(status) || written != kBlock)
+            return false;
+        std::copy(out, out + kBlock, block);
+        return true;
+    }
+
+private:
+    BCRYPT_ALG_HANDLE algorithm_ = nullptr;
+    BCRYPT_KEY_HANDLE key_ = nullptr;
+};
+
+// Runs the cipher over whole blocks: ECB when `iv` is null, CBC from `iv`
+// otherwise. Empty on a bad key, partial blocks or a failure inside CNG.
+Bytes Run(const Bytes& key, const std::uint8_t* iv, const Bytes& data, bool encrypt)
+{
+    const CipherKey cipherKey(key);
+    if (!cipherKey.Valid() || data.empty() || data.size() % kBlock != 0)
+        return {};
+    Bytes out = data;
+    std::array<unsigned char, kBlock> chain{};
+    if (iv != nullptr)
+        std::copy(iv, iv + kBlock, chain.begin());
+    for (std::size_t at = 0; at < out.size(); at += kBlock) {
+        unsigned char* block = out.data() + at;
+        const std::array<unsigned char, kBlock> input{block[0], block[1], block[2], block[3],
+                                                      block[4], block[5], block[6], block[7]};
+        if (iv != nullptr && encrypt)
+            for (std::size_t i = 0; i < kBlock; ++i)
+                block[i] ^= chain[i];
+        if (!cipherKey.Block(block, encrypt))
+            return {};
+        if (iv != nullptr && !encrypt)
+            for (std::size_t i = 0; i < kBlock; ++i)
+                block[i] ^= chain[i];
+        if (iv != nullptr)
+            std::copy(encrypt ? block : input.data(), (encrypt ? block : input.data()) + kBlock,
+                      chain.begin());
+    }
+    return out;
+}
+
+Bytes CbcLastBlock(const Bytes& key, const Bytes& iv, const Bytes& data)
+{
+    const Bytes chained = Run(key, iv.data(), data, true);
+    if (chained.size() < kBlock)
+        return {};
+    return Bytes(chained.end() - kBlock, chained.end());
+}
+
+}  // namespace
+
+Bytes Des::Encrypt(const Bytes& key, const Bytes& data) { return Run(key, nullptr, data, true); }
+
+Bytes Des::Decrypt(const Bytes& key, const Bytes& data) { return Run(key, nullptr, data, false); }
+
+Bytes Des::Pad(const Bytes& data)
+{
+    Bytes padded = data;
+    padded.push_back(0x80);
+    while (padded.size() % kBlock != 0)
+        padded.push_back(0x00);
+    return padded;
+}
+
+Bytes Des::Mac(const Bytes& key, const Bytes& iv, const Bytes& data)
+{
+    if (iv.size() != kBlock)
+        return {};
+    const Bytes padded = Pad(data);
+    if (key.size() == kSingleKey)
+        return CbcLastBlock(key, iv, padded);
+    if (key.size() != kDoubleKey)
+        return {};
+
+    Bytes left(key.begin(), key.begin() + kSingleKey);
+    Bytes right(key.begin() + kSingleKey, key.end());
+    const Bytes mac = Encrypt(left, Decrypt(right, CbcLastBlock(left, iv, padded)));
+    SecureZeroMemory(left.data(), left.size());
+    SecureZeroMemory(right.data(), right.size());
+    return mac;
+}
+
+Bytes Des::Diversify(const Bytes& masterKey, const Bytes& factor)
+{
+    if (masterKey.size() != kDoubleKey || factor.size() != kBlock)
+        return {};
+    Bytes inverted(factor.size());
+    for (std::size_t i = 0; i < factor.size(); ++i)
+        inverted[i] = static_cast<std::uint8_t>(~factor[i]);
+    Bytes key = Encrypt(masterKey, factor);
+    const Bytes right = Encrypt(masterKey, inverted);
+    if (key.empty() || right.empty())
+        return {};
+    key.insert(key.end(), right.begin(), right.end());
+    return key;
+}
+
+}  // namespace crypto
