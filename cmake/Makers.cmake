@@ -9,10 +9,14 @@ function(sicard_maker_library name)
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     PREFIX "lib")
-  # On Windows the library carries the maker's own file name ("WDCRWV.dll").
+  # On Windows the library carries the maker's own file name ("WDCRWV.dll")
+  # and exports the functions of its own sources by their plain C names
+  # (the static helper libraries stay out with --exclude-libs, see
+  # cmake/Windows.cmake).
   if(WIN32 AND DEFINED SICARD_WINDOWS_NAME_${name})
     set_target_properties(${name} PROPERTIES
       PREFIX "" OUTPUT_NAME ${SICARD_WINDOWS_NAME_${name}})
+    target_link_options(${name} PRIVATE -Wl,--export-all-symbols)
   endif()
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})

@@ -1,7 +1,8 @@
-// crypto::Des on Windows CNG. Every key runs as three-key triple DES in ECB
-// mode (an 8-byte key K as K K K, which equals single DES; a 16-byte key as
-// K1 K2 K1); CBC chaining is done here block by block, so only the one
-// cipher mode every CNG provides is needed.
+// crypto::Des on Windows CNG. Every key runs as three-key triple DES (an
+// 8-byte key K as K K K, which equals single DES; a 16-byte key as K1 K2 K1),
+// one block at a time in CNG's CBC mode from a zero initial value, which is
+// the ECB of that block; the chaining of CBC MACs is done here. CBC is the
+// one triple-DES mode every CNG implementation has (Wine's lacks ECB).
 #include "Des.h"
 
 #include <windows.h>
@@ -21,59 +22,67 @@ constexpr std::size_t kDoubleKey = 16;
 
 bool Succeeded(NTSTATUS status) { return status >= 0; }
 
-// A triple-DES ECB key object of CNG, built from the scheme's 8- or 16-byte
-// key; the key material is wiped once CNG holds it.
+// The scheme's 8- or 16-byte key as CNG's triple-DES key material, wiped
+// when it goes out of scope. Each block gets a key object of its own, so no
+// chaining state of an implementation's key object (Wine keeps one) can
+// reach the next block.
 class CipherKey {
 public:
     explicit CipherKey(const Bytes& key)
     {
-        std::array<unsigned char, 3 * kSingleKey> material{};
         if (key.size() == kSingleKey) {
             for (std::size_t part = 0; part < 3; ++part)
-                std::copy(key.begin(), key.end(), material.begin() + part * kSingleKey);
+                std::copy(key.begin(), key.end(), material_.begin() + part * kSingleKey);
         } else if (key.size() == kDoubleKey) {
-            std::copy(key.begin(), key.end(), material.begin());
-            std::copy(key.begin(), key.begin() + kSingleKey, material.begin() + kDoubleKey);
+            std::copy(key.begin(), key.end(), material_.begin());
+            std::copy(key.begin(), key.begin() + kSingleKey, material_.begin() + kDoubleKey);
         } else {
             return;
         }
         if (Succeeded(BCryptOpenAlgorithmProvider(&algorithm_, BCRYPT_3DES_ALGORITHM, nullptr, 0)) &&
-            Succeeded(BCryptSetProperty(algorithm_, BCRYPT_CHAINING_MODE,
-                                        reinterpret_cast<PUCHAR>(const_cast<wchar_t*>(BCRYPT_CHAIN_MODE_ECB)),
-                                        sizeof(BCRYPT_CHAIN_MODE_ECB), 0)))
-            BCryptGenerateSymmetricKey(algorithm_, &key_, nullptr, 0, material.data(),
-                                       static_cast<ULONG>(material.size()), 0);
-        SecureZeroMemory(material.data(), material.size());
+            !Succeeded(BCryptSetProperty(algorithm_, BCRYPT_CHAINING_MODE,
+                                         reinterpret_cast<PUCHAR>(const_cast<wchar_t*>(BCRYPT_CHAIN_MODE_CBC)),
+                                         sizeof(BCRYPT_CHAIN_MODE_CBC), 0))) {
+            BCryptCloseAlgorithmProvider(algorithm_, 0);
+            algorithm_ = nullptr;
+        }
     }
     ~CipherKey()
     {
-        if (key_ != nullptr)
-            BCryptDestroyKey(key_);
+        SecureZeroMemory(material_.data(), material_.size());
         if (algorithm_ != nullptr)
             BCryptCloseAlgorithmProvider(algorithm_, 0);
     }
     CipherKey(const CipherKey&) = delete;
     CipherKey& operator=(const CipherKey&) = delete;
 
-    bool Valid() const { return key_ != nullptr; }
+    bool Valid() const { return algorithm_ != nullptr; }
 
     // One 8-byte block in place; false on a failure inside CNG.
     bool Block(unsigned char* block, bool encrypt) const
     {
+        BCRYPT_KEY_HANDLE key = nullptr;
+        if (!Succeeded(BCryptGenerateSymmetricKey(algorithm_, &key, nullptr, 0,
+                                                  const_cast<unsigned char*>(material_.data()),
+                                                  static_cast<ULONG>(material_.size()), 0)))
+            return false;
         unsigned char out[kBlock];
+        unsigned char zero[kBlock] = {};
         ULONG written = 0;
         const NTSTATUS status =
-            encrypt ? BCryptEncrypt(key_, block, kBlock, nullptr, nullptr, 0, out, kBlock, &written, 0)
-                    : BCryptDecrypt(key_, block, kBlock, nullptr, nullptr, 0, out, kBlock, &written, 0);
+            encrypt ? BCryptEncrypt(key, block, kBlock, nullptr, zero, kBlock, out, kBlock, &written, 0)
+                    : BCryptDecrypt(key, block, kBlock, nullptr, zero, kBlock, out, kBlock, &written, 0);
+        BCryptDestroyKey(key);
         if (!Succeeded(status) || written != kBlock)
             return false;
         std::copy(out, out + kBlock, block);
+        SecureZeroMemory(out, sizeof out);
         return true;
     }
 
 private:
+    std::array<unsigned char, 3 * kSingleKey> material_{};
     BCRYPT_ALG_HANDLE algorithm_ = nullptr;
-    BCRYPT_KEY_HANDLE key_ = nullptr;
 };
 
 // Runs the cipher over whole blocks: ECB when `iv` is null, CBC from `iv`
