@@ -61,7 +61,7 @@ host callbacks
 grep -q '^PORT=USB2' "$drive_c/SiCard.ini"
 
 echo "== purse on simulated cards"
-mkdir -p "$drive_c/ports"
+mkdir -p "$drive_c/ports/COM1-sim"
 export SICARD_KEYSET='C:\ports\keyset.json' SICARD_SIM_DIR='C:\ports' SICARD_INI='C:\ports\SiCard.ini'
 cp "$dist/keyset.json" "$drive_c/ports/"
 (cd "$host_dir" &&
