@@ -5,7 +5,7 @@
 # throw-away prefix: load and resolve by name and ordinal, the DES
 # primitives on CNG, messages and dialogs through host callbacks, the purse
 # flow on simulated cards with the Linux build's sicard-smsim, and the native
-# message box and dialogs under Xvfb.
+# message box and dialogs on an Xvfb display.
 # Needs the Linux build's sicard-smsim: run after scripts/test.sh (build/),
 # or name its folder: .ci/windows.sh [linux build folder]
 set -euo pipefail
@@ -16,7 +16,7 @@ linux_build=$(cd "${1:-build}" && pwd)
 need=()
 command -v i686-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-i686 binutils-mingw-w64-i686)
 command -v wine >/dev/null || need+=(wine wine32:i386)
-command -v xvfb-run >/dev/null || need+=(xvfb xauth)
+command -v Xvfb >/dev/null || need+=(xvfb)
 [ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
 if [ ${#need[@]} -gt 0 ]; then
   sudo=; [ "$(id -u)" -eq 0 ] || sudo=sudo
@@ -33,9 +33,11 @@ dist=$root/dist/windows
 host_dir=$(mktemp -d)
 prefix=$(mktemp -d)
 smsim_pid=
+xvfb_pid=
 cleanup() {
   [ -n "$smsim_pid" ] && kill "$smsim_pid" 2>/dev/null || true
   WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$host_dir" "$prefix"
 }
 trap cleanup EXIT
@@ -48,6 +50,12 @@ cp "$dist"/*.dll "$dist"/*.exe "$dist/keyset.json" "$host_dir/"
 cp "${SICARD_WINDOWS_BUILD:-$root/build-windows}/bin/sicard-winhost.exe" "$host_dir/"
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEARCH=win32
 unset SICARD_INI SICARD_SIM_DIR SICARD_TRANSPORT SICARD_MESSAGE_LOG
+# One X server for the whole Wine session: a prefix made without a display
+# hangs the first window it later shows.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$host_dir/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+until [ -s "$host_dir/display" ]; do sleep 0.2; done
+export DISPLAY=:$(cat "$host_dir/display")
 wine wineboot --init >/dev/null 2>&1
 drive_c=$prefix/drive_c
 host() { (cd "$host_dir" && wine ./sicard-winhost.exe "$@"); }
@@ -78,5 +86,5 @@ kill "$smsim_pid"; smsim_pid=
 unset SICARD_KEYSET SICARD_SIM_DIR SICARD_INI
 
 echo "== native message box and dialogs"
-(cd "$host_dir" && xvfb-run -a wine ./sicard-winhost.exe native-ui)
+host native-ui
 echo "Windows: all passed"

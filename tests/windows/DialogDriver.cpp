@@ -38,6 +38,22 @@ BOOL CALLBACK VisitStatic(HWND child, LPARAM context)
     return TRUE;
 }
 
+// Names the windows this process has, for a report of a missing one.
+BOOL CALLBACK Report(HWND window, LPARAM)
+{
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == GetCurrentProcessId()) {
+        wchar_t title[256] = {};
+        wchar_t kind[64] = {};
+        GetWindowTextW(window, title, 256);
+        GetClassNameW(window, kind, 64);
+        std::printf("  window \"%ls\" of class %ls, %s\n", title, kind,
+                    IsWindowVisible(window) ? "visible" : "hidden");
+    }
+    return TRUE;
+}
+
 }  // namespace
 
 std::wstring Wide(const std::string& text)
@@ -67,8 +83,9 @@ void DialogDriver::Finish()
 HWND DialogDriver::Await(const std::string& title)
 {
     Search search{Wide(title)};
-    // Polls for a minute at most, then gives up on the whole run.
-    for (int attempt = 0; attempt < 1200; ++attempt) {
+    // Polls for five minutes at most (the first window of a fresh Wine
+    // prefix waits for its font cache), then gives up on the whole run.
+    for (int attempt = 0; attempt < 6000; ++attempt) {
         EnumWindows(&Visit, reinterpret_cast<LPARAM>(&search));
         if (search.found != nullptr) {
             Sleep(100);  // let the window finish opening before it is driven
@@ -76,7 +93,9 @@ HWND DialogDriver::Await(const std::string& title)
         }
         Sleep(50);
     }
-    std::printf("FAILED: no window \"%s\" appeared\n", title.c_str());
+    std::printf("FAILED: no window \"%s\" appeared; the windows of this process:\n",
+                title.c_str());
+    EnumWindows(&Report, 0);
     std::fflush(stdout);
     ExitProcess(3);
 }
