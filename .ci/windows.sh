@@ -54,7 +54,8 @@ unset SICARD_INI SICARD_SIM_DIR SICARD_TRANSPORT SICARD_MESSAGE_LOG
 # hangs the first window it later shows.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$host_dir/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-until [ -s "$host_dir/display" ]; do sleep 0.2; done
+for _ in $(seq 100); do [ -s "$host_dir/display" ] && break; sleep 0.2; done
+[ -s "$host_dir/display" ] || { echo "Xvfb did not start"; exit 1; }
 export DISPLAY=:$(cat "$host_dir/display")
 wine wineboot --init >/dev/null 2>&1
 drive_c=$prefix/drive_c
