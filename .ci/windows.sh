@@ -63,6 +63,8 @@ host() { (cd "$host_dir" && wine ./sicard-winhost.exe "$@"); }
 
 echo "== load and resolve"
 host exports
+echo "== sicard.exe as a host"
+(cd "$host_dir" && wine ./sicard.exe version) | grep -q '^[0-9]*\.[0-9]*\.[0-9]'
 echo "== primitives on CNG"
 host primitives
 echo "== host callbacks, C:\\SiCard.ini"
