@@ -22,68 +22,78 @@
 #ifndef TOLVAR_ICCARD_H
 #define TOLVAR_ICCARD_H
 
+/* Calling convention of the exported functions: __stdcall in the 32-bit
+ * Windows DLL (exported under their plain names, ordinals 1 to 36 in the
+ * alphabetical order of the names), the platform's C convention elsewhere.
+ * The host's callbacks below use the C convention on every platform. */
+#if defined(_WIN32)
+#define TOLVAR_CALL __stdcall
+#else
+#define TOLVAR_CALL
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 /* ---- Port, reset and card detection ---------------------------------- */
-int OpenPort(void);
-int ClosePort(void);
+int TOLVAR_CALL OpenPort(void);
+int TOLVAR_CALL ClosePort(void);
 /* atrLength: 1 byte, receives the number of answer bytes (0 for a memory
  * card). atr: receives the answer to reset as raw bytes, no NUL; 33 bytes
  * hold any ISO 7816-3 answer, 256 whatever a reader's library may report.
  * Either NULL: the card is reset and its answer not copied. */
-int ReaderReset(unsigned char* atrLength, unsigned char* atr);
-int ReaderSet(void);
+int TOLVAR_CALL ReaderReset(unsigned char* atrLength, unsigned char* atr);
+int TOLVAR_CALL ReaderSet(void);
 /* serial: at least 12 characters, the first 12 are used. resetInfoOut:
  * 26 characters, no NUL (27 bytes with room for the caller's own NUL);
  * untouched on a CRET card of an unknown operating-system version. */
-int GetResetInfo(const char* serial, char* resetInfoOut);
+int TOLVAR_CALL GetResetInfo(const char* serial, char* resetInfoOut);
 
 /* ---- Path selection and file creation -------------------------------- */
-int SelectPath(const char* path);
-int CreateDF(int kind, const char* path, const char* fileId, const char* dfName,
+int TOLVAR_CALL SelectPath(const char* path);
+int TOLVAR_CALL CreateDF(int kind, const char* path, const char* fileId, const char* dfName,
              unsigned short size);
-int CreateEF(const char* path, const char* fileId, const char* fileType,
+int TOLVAR_CALL CreateEF(const char* path, const char* fileId, const char* fileType,
              const char* fileSize, int option1, const char* option2, int option3,
              int option4, const char* accessRights);
-int CreateED(void);
-int CreateResetFile(const char* resetInfo);
+int TOLVAR_CALL CreateED(void);
+int TOLVAR_CALL CreateResetFile(const char* resetInfo);
 
 /* ---- Card initialisation, keys, issuing keys -------------------------- */
-int InitCard(const char* masterKey);
-int ClearCard(void);
+int TOLVAR_CALL InitCard(const char* masterKey);
+int TOLVAR_CALL ClearCard(void);
 /* masterKey: the card's master key as 32 hex digits where the family needs
  * it (CRET protected keys, any TECSUN EXK); may be NULL otherwise.
  * CRET cards, for the master key (EXK, keyMode 0) and every key loaded with
  * keyMode other than 0 except a PIN: the library also writes the card's
  * challenge as 16 hex digits and a NUL at masterKey + 32, so the buffer
  * must hold 49 bytes. Other families only read it. */
-int LoadKey(int keyLen, const char* keyType, const char* keyId, int keyParam1,
+int TOLVAR_CALL LoadKey(int keyLen, const char* keyType, const char* keyId, int keyParam1,
             int keyParam2, const char* keyValue, int keyMode, char* masterKey);
 /* issuingKeyOut: 16 characters, no NUL (17 bytes with room for the
  * caller's own NUL). */
-int CreatPubKey(const char* baseData, const char* keySuffix, char* issuingKeyOut);
+int TOLVAR_CALL CreatPubKey(const char* baseData, const char* keySuffix, char* issuingKeyOut);
 /* Both keys: 16 raw bytes each. */
-int InsertMKey(const unsigned char* oldMasterKey, const unsigned char* newMasterKey);
+int TOLVAR_CALL InsertMKey(const unsigned char* oldMasterKey, const unsigned char* newMasterKey);
 
 /* ---- Cardholder operations ------------------------------------------- */
-int AllAuth(const char* key);
-int ClearAuth(const char* key);
-int SICSEA(const char* keyId, const char* extraByte, const char* key);
-int VeriPIN(const char* pinId, const char* pin);
-int ChangePIN(const char* oldPin, const char* newPin);
-int ReloadPIN(const char* newPin, const char* divData);
-int INUnblock(int unused);
+int TOLVAR_CALL AllAuth(const char* key);
+int TOLVAR_CALL ClearAuth(const char* key);
+int TOLVAR_CALL SICSEA(const char* keyId, const char* extraByte, const char* key);
+int TOLVAR_CALL VeriPIN(const char* pinId, const char* pin);
+int TOLVAR_CALL ChangePIN(const char* oldPin, const char* newPin);
+int TOLVAR_CALL ReloadPIN(const char* newPin, const char* divData);
+int TOLVAR_CALL INUnblock(int unused);
 /* dataOut receives the bytes read, raw, no NUL. CPU card: as many as the
  * card answered (normally the length asked for); 255 bytes hold any answer.
  * Memory card: position and length are decimal (a position without digits
  * is refused) and dataOut must hold `length` bytes; the Watchdata reader reads at most 255 bytes at once, the
  * Mingwah and TECSUN readers any length within the card. */
-int ReadEF(int fileKind, const char* position, const char* length,
+int TOLVAR_CALL ReadEF(int fileKind, const char* position, const char* length,
            unsigned char* dataOut);
-int WriteEF(int fileKind, const char* position, const char* data);
-int AppBlock(const char* path, const char* keyUsage, const char* keyIndex,
+int TOLVAR_CALL WriteEF(int fileKind, const char* position, const char* data);
+int TOLVAR_CALL AppBlock(const char* path, const char* keyUsage, const char* keyIndex,
              const char* divData1, const char* divData2, const char* divData3);
 
 /* ---- Purse ------------------------------------------------------------ */
@@ -96,33 +106,33 @@ int AppBlock(const char* path, const char* keyUsage, const char* keyIndex,
  * fewer bytes, the call returns 0 with one message saying so and the TAC
  * buffer holds the digits of what it gave (possibly none). After a
  * purchase whose MAC2 the PSAM rejects, all four hold the transaction. */
-int GetBalance(const char* purseId, char* balanceOut);
-int AccountLoad(const char* cardKeyIndex, const char* smKeyIndex, const char* amount,
+int TOLVAR_CALL GetBalance(const char* purseId, char* balanceOut);
+int TOLVAR_CALL AccountLoad(const char* cardKeyIndex, const char* smKeyIndex, const char* amount,
                 const char* dateTime, const char* divData, char* terminalOut,
                 char* counterOut, char* balanceOut, char* tacOut);
-int Consume(const char* cardKeyIndex, const char* amount1, const char* amount2,
+int TOLVAR_CALL Consume(const char* cardKeyIndex, const char* amount1, const char* amount2,
             const char* amount3, const char* dateTime, const char* divData,
             char* terminalOut, char* counterOut, char* balanceOut, char* tacMacOut);
 
 /* ---- PSAM -------------------------------------------------------------- */
-int PSAM_External_Auth(const char* keyId, const char* keyUsage, const char* keyIndex,
+int TOLVAR_CALL PSAM_External_Auth(const char* keyId, const char* keyUsage, const char* keyIndex,
                        const char* divData1, const char* divData2,
                        const char* divData3, const char* extraByte);
 /* dataOut receives the bytes read, raw, no NUL: as many as the PSAM
  * answered (normally the length asked for); 255 bytes hold any answer. */
-int PSAM_ReadFile(const char* path, int fileKind, const char* position,
+int TOLVAR_CALL PSAM_ReadFile(const char* path, int fileKind, const char* position,
                   const char* length, unsigned char* dataOut);
 
 /* ---- Security module ------------------------------------------------- */
-int ConnectToHost(void);
-int ConnectToHostByParm(const char* ip, int port, int smType, int mode);
-int CloseConnect(void);
-int SMTypeSet(void);
+int TOLVAR_CALL ConnectToHost(void);
+int TOLVAR_CALL ConnectToHostByParm(const char* ip, int port, int smType, int mode);
+int TOLVAR_CALL CloseConnect(void);
+int TOLVAR_CALL SMTypeSet(void);
 /* keyOut: the key as hex digits and a NUL: 17 bytes for keyLengthCode "1"
  * (8-byte key), 33 bytes for "2" (16-byte key). */
-int GetKeyFromSM(const char* keyLengthCode, const char* keyIndex, const char* divData1,
+int TOLVAR_CALL GetKeyFromSM(const char* keyLengthCode, const char* keyIndex, const char* divData1,
                  const char* divData2, char* keyOut);
-int SetKeyToSM(const char* newIKIndex, const char* aCardCode);
+int TOLVAR_CALL SetKeyToSM(const char* newIKIndex, const char* aCardCode);
 
 /* ======================================================================
  * Host integration
@@ -196,10 +206,10 @@ struct TolvarOperatorUi {
  * headless (SICARD_UI chooses explicitly). Returns 1 when registered.
  * Like the card functions it waits for a call in progress on another
  * thread, and it is refused (0) from inside a callback. */
-int TolvarSetOperatorUi(const struct TolvarOperatorUi* ui);
+int TOLVAR_CALL TolvarSetOperatorUi(const struct TolvarOperatorUi* ui);
 
 /* Version text of the library, for example "0.1.0". */
-const char* TolvarVersion(void);
+const char* TOLVAR_CALL TolvarVersion(void);
 
 #ifdef __cplusplus
 }

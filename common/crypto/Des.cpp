@@ -82,15 +82,6 @@ Bytes Run(const Bytes& key, const std::uint8_t* iv, const Bytes& data, bool encr
     return out;
 }
 
-// The last block of the CBC encryption of `data` (whole blocks) from `iv`.
-Bytes CbcLastBlock(const Bytes& key, const Bytes& iv, const Bytes& data)
-{
-    const Bytes chained = Run(key, iv.data(), data, true);
-    if (chained.size() < kBlock)
-        return {};
-    return Bytes(chained.end() - kBlock, chained.end());
-}
-
 }  // namespace
 
 Bytes Des::Encrypt(const Bytes& key, const Bytes& data)
@@ -101,48 +92,6 @@ Bytes Des::Encrypt(const Bytes& key, const Bytes& data)
 Bytes Des::Decrypt(const Bytes& key, const Bytes& data)
 {
     return Run(key, nullptr, data, false);
-}
-
-Bytes Des::Pad(const Bytes& data)
-{
-    Bytes padded = data;
-    padded.push_back(0x80);
-    while (padded.size() % kBlock != 0)
-        padded.push_back(0x00);
-    return padded;
-}
-
-Bytes Des::Mac(const Bytes& key, const Bytes& iv, const Bytes& data)
-{
-    if (iv.size() != kBlock)
-        return {};
-    const Bytes padded = Pad(data);
-    if (key.size() == kSingleKey)
-        return CbcLastBlock(key, iv, padded);
-    if (key.size() != kDoubleKey)
-        return {};
-
-    Bytes left(key.begin(), key.begin() + kSingleKey);
-    Bytes right(key.begin() + kSingleKey, key.end());
-    const Bytes mac = Encrypt(left, Decrypt(right, CbcLastBlock(left, iv, padded)));
-    OPENSSL_cleanse(left.data(), left.size());
-    OPENSSL_cleanse(right.data(), right.size());
-    return mac;
-}
-
-Bytes Des::Diversify(const Bytes& masterKey, const Bytes& factor)
-{
-    if (masterKey.size() != kDoubleKey || factor.size() != kBlock)
-        return {};
-    Bytes inverted(factor.size());
-    for (std::size_t i = 0; i < factor.size(); ++i)
-        inverted[i] = static_cast<std::uint8_t>(~factor[i]);
-    Bytes key = Encrypt(masterKey, factor);
-    const Bytes right = Encrypt(masterKey, inverted);
-    if (key.empty() || right.empty())
-        return {};
-    key.insert(key.end(), right.begin(), right.end());
-    return key;
 }
 
 }  // namespace crypto

@@ -1,12 +1,7 @@
 #include "SimPort.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 #include "CardImageJson.h"
@@ -22,36 +17,21 @@ std::unique_ptr<SimPort> SimPort::Open(const PortConfig& config)
              error.message());
         return nullptr;
     }
-    const std::string lockPath = config.simFolder + "/.lock";
-    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        Warn("cannot open the lock file " + lockPath + ": " + std::strerror(errno));
+    auto lock = FolderLock::Take(config.simFolder, config.port);
+    if (!lock) {
         return nullptr;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int cause = errno;
-        ::close(fd);
-        if (cause == EWOULDBLOCK) {
-            Warn(config.port + " is in use by another program (" + config.simFolder + ")");
-        } else {
-            Warn("cannot lock " + lockPath + ": " + std::strerror(cause));
-        }
-        return nullptr;
-    }
-    return std::unique_ptr<SimPort>(new SimPort(config, fd));
+    return std::unique_ptr<SimPort>(new SimPort(config, std::move(lock)));
 }
 
-SimPort::SimPort(const PortConfig& config, int lockFd)
-    : port_(config.port), lockFd_(lockFd), fault_(config.fault)
+SimPort::SimPort(const PortConfig& config, std::unique_ptr<FolderLock> lock)
+    : port_(config.port), lock_(std::move(lock)), fault_(config.fault)
 {
     State(Slot::User).path = config.simFolder + "/user.json";
     State(Slot::Psam).path = config.simFolder + "/psam.json";
 }
 
-SimPort::~SimPort()
-{
-    ::close(lockFd_);  // closing the descriptor releases the lock
-}
+SimPort::~SimPort() = default;
 
 bool SimPort::CardInSlot(const SlotState& state) const
 {

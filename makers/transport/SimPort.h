@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "FolderLock.h"
 #include "StoredCard.h"
 #include "Transport.h"
 #include "TransportConfig.h"
@@ -38,12 +39,12 @@ private:
         bool pulled = false;  // taken out by the test fault switch
     };
 
-    SimPort(const PortConfig& config, int lockFd);
+    SimPort(const PortConfig& config, std::unique_ptr<FolderLock> lock);
     SlotState& State(Slot slot) { return slots_[static_cast<int>(slot)]; }
     bool CardInSlot(const SlotState& state) const;
 
     std::string port_;
-    int lockFd_;
+    std::unique_ptr<FolderLock> lock_;
     std::array<SlotState, 2> slots_;
     std::optional<RemoveFault> fault_;
 };

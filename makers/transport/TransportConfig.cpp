@@ -1,5 +1,7 @@
 #include "TransportConfig.h"
 
+#include "PortFolder.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -81,7 +83,8 @@ std::optional<PortConfig> PortConfig::Read(const std::string& port, std::string&
         error = "unknown transport \"" + kind + "\" for " + port + " (sim, pcsc or script)";
         return std::nullopt;
     }
-    config.simFolder = Env("SICARD_SIM_DIR").value_or(DefaultSimRoot()) + "/" + port;
+    config.simFolder =
+        Env("SICARD_SIM_DIR").value_or(DefaultSimRoot()) + "/" + PortFolderName(port);
     config.pcscUserReader = Env("SICARD_PCSC_" + port + "_USER").value_or("Virtual PCD 00 00");
     config.pcscPsamReader = Env("SICARD_PCSC_" + port + "_PSAM").value_or("Virtual PCD 00 01");
     config.scriptUser = Env("SICARD_SCRIPT_" + port + "_USER").value_or("");

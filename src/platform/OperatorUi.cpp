@@ -61,9 +61,8 @@ int OperatorUi::Message(TolvarMessageKind kind, const std::string& text)
 
 UiFrontEnd& OperatorUi::Current()
 {
-    static DefaultFrontEnd fallback;
     auto& installed = Installed();
-    return installed ? *installed : static_cast<UiFrontEnd&>(fallback);
+    return installed ? *installed : DefaultFrontEnd();
 }
 
 void OperatorUi::AppendToLog(TolvarMessageKind kind, const std::string& text)

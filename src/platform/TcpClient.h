@@ -17,7 +17,7 @@ namespace platform {
 // seconds is ignored in favour of the default.
 class TcpClient {
 public:
-    enum class ConnectResult { kConnected, kNoSocket, kRefused };
+    enum class ConnectResult { kConnected, kNoNetwork, kNoSocket, kRefused };
     // How many bytes an answer needs, judged from the `count` bytes received
     // so far; the receive ends once that many have arrived.
     using AnswerLength = std::function<std::size_t(const std::uint8_t* received, std::size_t count)>;
@@ -28,6 +28,7 @@ public:
     TcpClient& operator=(const TcpClient&) = delete;
 
     // Closes any connection this client holds, then opens a new one.
+    // kNoNetwork: the system's network layer could not be started (Winsock);
     // kNoSocket: no socket could be created; kRefused: the address is not
     // dotted IPv4 or names no host (0.0.0.0), the port is outside 0..65535,
     // or the connection failed or timed out. Nothing stays open after a

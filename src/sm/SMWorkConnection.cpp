@@ -53,6 +53,9 @@ int SMWork::Connect()
 {
     reopen_ = false;
     switch (sock.Connect(hostIP, hostPort)) {
+    case platform::TcpClient::ConnectResult::kNoNetwork:
+        platform::OperatorUi::Show("WSAStartup失败!");
+        return 0;
     case platform::TcpClient::ConnectResult::kNoSocket:
         platform::OperatorUi::Show("无法创建Socket!");
         return 0;

@@ -101,7 +101,7 @@ int RunScript(const CardLibrary& library)
 
 int Smoke(const CardLibrary& library)
 {
-    std::printf("TolvarICCard %s\n", library.Get<const char* (*)()>("TolvarVersion")());
+    std::printf("TolvarICCard %s\n", library.Get<const char* (TOLVAR_CALL*)()>("TolvarVersion")());
     int failures = 0;
     for (const auto& entry : ExportTable::All()) {
         if (library.Symbol(entry.name) == nullptr) {
@@ -172,10 +172,10 @@ int main(int argc, char** argv)
     const TolvarOperatorUi callbacks = terminal.Callbacks();
     const char* ui = std::getenv("SICARD_UI");
     if (ui == nullptr || std::strcmp(ui, "desktop") != 0)
-        library.Get<int (*)(const TolvarOperatorUi*)>("TolvarSetOperatorUi")(&callbacks);
+        library.Get<int (TOLVAR_CALL*)(const TolvarOperatorUi*)>("TolvarSetOperatorUi")(&callbacks);
 
     if (command == "version") {
-        std::printf("%s\n", library.Get<const char* (*)()>("TolvarVersion")());
+        std::printf("%s\n", library.Get<const char* (TOLVAR_CALL*)()>("TolvarVersion")());
         return 0;
     }
     if (command == "call" && args.size() >= 2)

@@ -1,0 +1,9 @@
+#include "Sleep.h"
+
+#include <windows.h>
+
+namespace platform {
+
+void SleepMilliseconds(unsigned milliseconds) { ::Sleep(milliseconds); }
+
+}  // namespace platform

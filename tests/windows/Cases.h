@@ -1,0 +1,19 @@
+#pragma once
+
+// The cases of the Windows test host; each records its checks in Checks.
+
+// The 36 functions resolve by name and by ordinal 1 to 36 to the same
+// address, the host functions follow at 37 and 38, and calls of several
+// arities run through the __stdcall convention.
+void ExportsCase();
+// The Watchdata stand-in's primitives on CNG against the shared vectors.
+void PrimitivesCase();
+// Issue a blank card with keys from sicard-smsim on `smPort`, load it, make
+// two purchases, read the balance; TACs checked with the TAC key.
+void PurseCase(int smPort);
+// Messages and both dialogs through a host's callbacks; ReaderSet and
+// SMTypeSet write the settings file.
+void CallbackCase();
+// The native message box and both native dialogs, driven from a helper
+// thread as an operator would.
+void NativeUiCase();

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <windows.h>
+
+#include "Hex.h"
+#include "wdcrwv.h"
+
+// The Watchdata stand-in's primitives, loaded from the test host's folder.
+class Watchdata {
+public:
+    Watchdata();
+    ~Watchdata();
+    bool Loaded() const { return singleDes && tripleDes && singleMac && tripleMac && sha1; }
+
+    // The cipher text (empty on a refusal) and the whole 8-byte MAC block.
+    Bytes SingleDes(const Bytes& key, const Bytes& data, int mode = WDCRWV_ENCRYPT) const;
+    Bytes TripleDes(const Bytes& key, const Bytes& data, int mode = WDCRWV_ENCRYPT) const;
+    Bytes Mac(const Bytes& key, const Bytes& iv, const Bytes& data) const;
+
+    SingleDESFn singleDes = nullptr;
+    TripleDESFn tripleDes = nullptr;
+    SingleMACFn singleMac = nullptr;
+    TripleMACFn tripleMac = nullptr;
+    SHA1Fn sha1 = nullptr;
+
+private:
+    HMODULE module_ = nullptr;
+};
