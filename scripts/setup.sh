@@ -2,7 +2,10 @@
 # Installs, in one round, everything that building, testing, packaging and
 # the CI steps of TolvarICCard need on a Debian machine: the compilers and
 # libraries, the test frameworks, PC/SC with the virtual readers and its
-# tools, and what CPack's Debian packages need (dpkg-shlibdeps, file).
+# tools, what CPack's Debian packages need (dpkg-shlibdeps, file), clang with
+# libFuzzer for the fuzz targets, and GTK 3 with a virtual X server, xdotool
+# and a CJK font for the desktop front end and its tests. The Windows cross
+# build installs its own tool chain and Wine (.ci/windows.sh).
 # Safe to run again: only missing packages are installed.
 set -euo pipefail
 
@@ -14,6 +17,8 @@ packages=(
   libpcsclite-dev pcscd vsmartcard-vpcd pcsc-tools
   python3 python3-cryptography
   dpkg-dev file
+  clang libclang-rt-14-dev
+  libgtk-3-dev xvfb xauth xdotool imagemagick fonts-wqy-microhei adwaita-icon-theme
 )
 
 missing=()
