@@ -102,7 +102,10 @@ int SimPort::Transmit(Slot slot, const std::uint8_t* apdu, std::size_t length,
     if (!state.card) {
         return CardInSlot(state) ? kFailure : kNoCard;  // present but never powered: no answer
     }
-    if (state.pulled || !state.card->StillInPlace()) {
+    // A card kept in memory no longer depends on its file; the check costs
+    // a system call per command, which the mem transport exists to leave out.
+    const bool gone = keeping_ == sim::StoredCard::Keeping::WriteBack && !state.card->StillInPlace();
+    if (state.pulled || gone) {
         state.card.reset();  // taken out while powered
         return kFailure;
     }
