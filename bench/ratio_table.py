@@ -6,8 +6,10 @@ Usage: ratio_table.py [--strict] RESULTS_FOLDER
 With --strict the exit status is 1 when a benchmark ended with an error.
 
 Benchmarks come in pairs, "<work>/library" and "<work>/raw": the table gives
-both rates (real time) and the library's rate as a fraction of the raw one,
-against the program's goal. transaction_bench has no pairs: it gives the
+both rates and the library's rate as a fraction of the raw one, against the
+program's goal. Rates are per CPU second of the calling thread, or per wall
+second for the pairs measured in real time (names ending "/real_time": those
+that wait on another process or the disk). transaction_bench has no pairs: it gives the
 library's CPU time per transaction against the wire time of the same
 transaction (counter wire_s). With repetitions the medians are used.
 """
@@ -89,8 +91,9 @@ def pair_rows(program, results):
         if failed:
             rows.append([work, "skipped: " + failed[0].get("error_message", ""), "", "", "", ""])
             continue
-        library_rate = 1 / seconds(library, "real_time")
-        raw_rate = 1 / seconds(raw, "real_time")
+        clock = "real_time" if name.endswith("/real_time") else "cpu_time"
+        library_rate = 1 / seconds(library, clock)
+        raw_rate = 1 / seconds(raw, clock)
         ratio = library_rate / raw_rate
         goal_text = f"≥ {goal:.3g}" if goal else "—"
         met = "—" if goal is None else ("yes" if ratio >= goal else "NO")
