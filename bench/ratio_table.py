@@ -84,7 +84,8 @@ def pair_rows(program, results):
         if "/library" not in name:
             continue
         work = name.replace("/library", "")
-        raw = results.get(name.replace("/library", "/raw"))
+        raw_name = name.replace("/library", "/raw")
+        raw = results.get(raw_name, results.get(raw_name.replace("/real_time", "")))
         if raw is None:
             continue
         failed = [e for e in (library, raw) if e.get("error_occurred")]
