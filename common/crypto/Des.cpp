@@ -20,65 +20,94 @@ struct ContextDeleter {
 };
 using Context = std::unique_ptr<EVP_CIPHER_CTX, ContextDeleter>;
 
+// The four ciphers, fetched from the default provider once: a fetch per
+// call (what the EVP_des_* handles do inside every initialisation) would
+// cost more than the encryption of a few blocks.
+class Ciphers {
+public:
+    static const EVP_CIPHER* Get(bool doubleKey, bool chained)
+    {
+        static const Ciphers fetched;
+        return fetched.ciphers_[(doubleKey ? 2 : 0) + (chained ? 1 : 0)];
+    }
+    ~Ciphers()
+    {
+        for (EVP_CIPHER* cipher : ciphers_)
+            EVP_CIPHER_free(cipher);
+    }
+    Ciphers(const Ciphers&) = delete;
+    Ciphers& operator=(const Ciphers&) = delete;
+
+private:
+    Ciphers()
+        : ciphers_{EVP_CIPHER_fetch(nullptr, "DES-EDE3-ECB", nullptr),
+                   EVP_CIPHER_fetch(nullptr, "DES-EDE3-CBC", nullptr),
+                   EVP_CIPHER_fetch(nullptr, "DES-EDE-ECB", nullptr),
+                   EVP_CIPHER_fetch(nullptr, "DES-EDE-CBC", nullptr)}
+    {
+    }
+
+    std::array<EVP_CIPHER*, 4> ciphers_;
+};
+
 // Key material as OpenSSL takes it, wiped when it goes out of scope. The
 // default provider has no single DES, so an 8-byte key K runs as three-key
 // triple DES with K K K, which gives the same result; a 16-byte key runs as
 // two-key triple DES (K1 K2 K1).
 class CipherKey {
 public:
-    explicit CipherKey(const Bytes& key)
+    CipherKey(const std::uint8_t* key, std::size_t size)
     {
-        if (key.size() == kSingleKey) {
+        if (size == kSingleKey) {
             for (std::size_t part = 0; part < 3; ++part)
-                std::copy(key.begin(), key.end(), material_.begin() + part * kSingleKey);
+                std::copy(key, key + size, material_.begin() + part * kSingleKey);
             size_ = 3 * kSingleKey;
-        } else if (key.size() == kDoubleKey) {
-            std::copy(key.begin(), key.end(), material_.begin());
+        } else if (size == kDoubleKey) {
+            std::copy(key, key + size, material_.begin());
             size_ = kDoubleKey;
         }
     }
+    explicit CipherKey(const Bytes& key) : CipherKey(key.data(), key.size()) {}
     ~CipherKey() { OPENSSL_cleanse(material_.data(), material_.size()); }
     CipherKey(const CipherKey&) = delete;
     CipherKey& operator=(const CipherKey&) = delete;
 
     bool Valid() const { return size_ != 0; }
     const unsigned char* Data() const { return material_.data(); }
-
-    const EVP_CIPHER* Cipher(bool chained) const
-    {
-        if (size_ == kDoubleKey)
-            return chained ? EVP_des_ede_cbc() : EVP_des_ede_ecb();
-        return chained ? EVP_des_ede3_cbc() : EVP_des_ede3_ecb();
-    }
+    const EVP_CIPHER* Cipher(bool chained) const { return Ciphers::Get(size_ == kDoubleKey, chained); }
 
 private:
     std::array<unsigned char, 3 * kSingleKey> material_{};
     std::size_t size_ = 0;
 };
 
-// Runs the cipher over whole blocks without padding: ECB when `iv` is null,
-// CBC from `iv` otherwise. Empty on a bad key, partial blocks or a failure
-// inside OpenSSL.
+// Runs the cipher in `context` over whole blocks without padding: ECB when
+// `iv` is null, CBC from `iv` otherwise; writes data.size() bytes to `out`.
+// False on a bad key, partial blocks or a failure inside OpenSSL.
+bool Run(EVP_CIPHER_CTX* context, const CipherKey& key, const std::uint8_t* iv,
+         const std::uint8_t* data, std::size_t size, std::uint8_t* out, bool encrypt)
+{
+    if (context == nullptr || !key.Valid() || key.Cipher(iv != nullptr) == nullptr ||
+        size == 0 || size % kBlock != 0)
+        return false;
+    int written = 0;
+    int finalWritten = 0;
+    return EVP_CipherInit_ex(context, key.Cipher(iv != nullptr), nullptr, key.Data(), iv,
+                             encrypt ? 1 : 0) == 1 &&
+           EVP_CIPHER_CTX_set_padding(context, 0) == 1 &&
+           EVP_CipherUpdate(context, out, &written, data, static_cast<int>(size)) == 1 &&
+           EVP_CipherFinal_ex(context, out + written, &finalWritten) == 1 &&
+           static_cast<std::size_t>(written + finalWritten) == size;
+}
+
+// One ECB or CBC pass over `data` in a context of its own; empty on failure.
 Bytes Run(const Bytes& key, const std::uint8_t* iv, const Bytes& data, bool encrypt)
 {
     const CipherKey cipherKey(key);
-    if (!cipherKey.Valid() || data.empty() || data.size() % kBlock != 0)
-        return {};
+    Bytes out(data.size());
     Context context(EVP_CIPHER_CTX_new());
-    if (!context ||
-        EVP_CipherInit_ex(context.get(), cipherKey.Cipher(iv != nullptr), nullptr,
-                          cipherKey.Data(), iv, encrypt ? 1 : 0) != 1 ||
-        EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1)
+    if (!Run(context.get(), cipherKey, iv, data.data(), data.size(), out.data(), encrypt))
         return {};
-
-    Bytes out(data.size() + kBlock);
-    int written = 0;
-    int finalWritten = 0;
-    if (EVP_CipherUpdate(context.get(), out.data(), &written, data.data(),
-                         static_cast<int>(data.size())) != 1 ||
-        EVP_CipherFinal_ex(context.get(), out.data() + written, &finalWritten) != 1)
-        return {};
-    out.resize(static_cast<std::size_t>(written + finalWritten));
     return out;
 }
 
@@ -92,6 +121,13 @@ Bytes Des::Encrypt(const Bytes& key, const Bytes& data)
 Bytes Des::Decrypt(const Bytes& key, const Bytes& data)
 {
     return Run(key, nullptr, data, false);
+}
+
+Bytes Des::CbcEncrypt(const Bytes& key, const Bytes& iv, const Bytes& data)
+{
+    if (iv.size() != kBlock)
+        return {};
+    return Run(key, iv.data(), data, true);
 }
 
 }  // namespace crypto

@@ -18,19 +18,16 @@ void Wipe(Bytes& bytes)
         byte[i] = 0;
 }
 
-// The last block of the CBC encryption of `data` (whole blocks) from `iv`,
-// one block at a time; empty on a bad key.
+// The last block of the CBC encryption of `data` (whole blocks) from `iv`;
+// empty on a bad key.
 Bytes CbcLastBlock(const Bytes& key, const Bytes& iv, const Bytes& data)
 {
-    Bytes chain = iv;
-    for (std::size_t at = 0; at < data.size(); at += kBlock) {
-        for (std::size_t i = 0; i < kBlock; ++i)
-            chain[i] ^= data[at + i];
-        chain = Des::Encrypt(key, chain);
-        if (chain.size() != kBlock)
-            return {};
-    }
-    return chain;
+    Bytes chained = Des::CbcEncrypt(key, iv, data);
+    if (chained.size() < kBlock)
+        return {};
+    Bytes last(chained.end() - kBlock, chained.end());
+    Wipe(chained);
+    return last;
 }
 
 }  // namespace
@@ -66,14 +63,12 @@ Bytes Des::Diversify(const Bytes& masterKey, const Bytes& factor)
 {
     if (masterKey.size() != kDoubleKey || factor.size() != kBlock)
         return {};
-    Bytes inverted(factor.size());
-    for (std::size_t i = 0; i < factor.size(); ++i)
-        inverted[i] = static_cast<std::uint8_t>(~factor[i]);
-    Bytes key = Encrypt(masterKey, factor);
-    const Bytes right = Encrypt(masterKey, inverted);
-    if (key.empty() || right.empty())
-        return {};
-    key.insert(key.end(), right.begin(), right.end());
+    // F and NOT F as two ECB blocks: one pass gives both halves.
+    Bytes both(factor);
+    for (std::size_t i = 0; i < kBlock; ++i)
+        both.push_back(static_cast<std::uint8_t>(~factor[i]));
+    Bytes key = Encrypt(masterKey, both);
+    Wipe(both);
     return key;
 }
 

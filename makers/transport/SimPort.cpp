@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "CardImageJson.h"
+#include "ImageError.h"
 
 namespace transport {
 
@@ -25,7 +25,11 @@ std::unique_ptr<SimPort> SimPort::Open(const PortConfig& config)
 }
 
 SimPort::SimPort(const PortConfig& config, std::unique_ptr<FolderLock> lock)
-    : port_(config.port), lock_(std::move(lock)), fault_(config.fault)
+    : port_(config.port),
+      lock_(std::move(lock)),
+      keeping_(config.kind == TransportKind::Mem ? sim::StoredCard::Keeping::MemoryOnly
+                                                 : sim::StoredCard::Keeping::WriteBack),
+      fault_(config.fault)
 {
     State(Slot::User).path = config.simFolder + "/user.json";
     State(Slot::Psam).path = config.simFolder + "/psam.json";
@@ -47,17 +51,21 @@ int SimPort::Present(Slot slot)
 int SimPort::Reset(Slot slot, std::vector<std::uint8_t>& atr)
 {
     SlotState& state = State(slot);
-    state.card.reset();
     if (!CardInSlot(state)) {
+        state.card.reset();
         return kNoCard;
     }
-    // Load afresh at every reset, so a card image edited or replaced while
-    // the port is open is the card that answers.
-    try {
-        state.card = std::make_unique<sim::StoredCard>(state.path);
-    } catch (const sim::ImageError& e) {
-        Warn(std::string("the card in ") + port_ + " does not answer: " + e.what());
-        return kFailure;
+    // A card image edited or replaced while the port is open is the card
+    // that answers the next reset; an image nobody touched since it was
+    // loaded or written is the card already in memory, power-cycled.
+    if (!state.card || !state.card->FileUnchanged()) {
+        state.card.reset();
+        try {
+            state.card = std::make_unique<sim::StoredCard>(state.path, keeping_);
+        } catch (const sim::ImageError& e) {
+            Warn(std::string("the card in ") + port_ + " does not answer: " + e.what());
+            return kFailure;
+        }
     }
     atr = state.card->PowerOn();
     return kOk;
@@ -74,7 +82,10 @@ int SimPort::Transmit(Slot slot, const std::uint8_t* apdu, std::size_t length,
     if (!state.card) {
         return CardInSlot(state) ? kFailure : kNoCard;  // present but never powered: no answer
     }
-    if (state.pulled || !state.card->StillInPlace()) {
+    // A card kept in memory no longer depends on its file; the check costs
+    // a system call per command, which the mem transport exists to leave out.
+    const bool gone = keeping_ == sim::StoredCard::Keeping::WriteBack && !state.card->StillInPlace();
+    if (state.pulled || gone) {
         state.card.reset();  // taken out while powered
         return kFailure;
     }

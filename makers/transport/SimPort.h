@@ -17,7 +17,9 @@ namespace transport {
 // holding user.json (user-card slot) and psam.json (PSAM slot); a missing
 // file is an empty slot. The port holds an exclusive lock on the folder
 // (flock on its .lock file) while open, so a second opener fails as it
-// would on a busy serial port.
+// would on a busy serial port. The `mem` transport is the same with the
+// changes kept in memory until the port closes, never written back: for
+// measuring the library and the stand-ins without the disk.
 class SimPort : public Port {
 public:
     // Creates the folder if needed and takes the lock; null (after a
@@ -45,6 +47,7 @@ private:
 
     std::string port_;
     std::unique_ptr<FolderLock> lock_;
+    sim::StoredCard::Keeping keeping_;
     std::array<SlotState, 2> slots_;
     std::optional<RemoveFault> fault_;
 };

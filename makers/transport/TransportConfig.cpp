@@ -75,12 +75,14 @@ std::optional<PortConfig> PortConfig::Read(const std::string& port, std::string&
         Env("SICARD_TRANSPORT_" + port).value_or(Env("SICARD_TRANSPORT").value_or("sim"));
     if (kind == "sim") {
         config.kind = TransportKind::Sim;
+    } else if (kind == "mem") {
+        config.kind = TransportKind::Mem;
     } else if (kind == "pcsc") {
         config.kind = TransportKind::Pcsc;
     } else if (kind == "script") {
         config.kind = TransportKind::Script;
     } else {
-        error = "unknown transport \"" + kind + "\" for " + port + " (sim, pcsc or script)";
+        error = "unknown transport \"" + kind + "\" for " + port + " (sim, mem, pcsc or script)";
         return std::nullopt;
     }
     config.simFolder =

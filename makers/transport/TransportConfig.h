@@ -8,7 +8,7 @@
 
 namespace transport {
 
-enum class TransportKind { Sim, Pcsc, Script };
+enum class TransportKind { Sim, Mem, Pcsc, Script };
 
 // Test-only fault: the card in `slot` is taken out after `commands`
 // commands have been answered in it (counted from the port's opening).
@@ -20,9 +20,11 @@ struct RemoveFault {
 // How one port reaches its devices, read from the environment when the
 // port is opened (nothing is cached, nothing needs rebuilding):
 //
-//   SICARD_TRANSPORT_<PORT>   "sim", "pcsc" or "script" for this port (e.g. SICARD_TRANSPORT_COM1)
+//   SICARD_TRANSPORT_<PORT>   "sim", "mem", "pcsc" or "script" for this port (e.g.
+//                             SICARD_TRANSPORT_COM1); "mem" is "sim" without writing
+//                             the changes back
 //   SICARD_TRANSPORT          the same for every port without its own setting; default "sim"
-//   SICARD_SIM_DIR            sim: folder holding one folder per port; default
+//   SICARD_SIM_DIR            sim, mem: folder holding one folder per port; default
 //                             ${XDG_DATA_HOME:-$HOME/.local/share}/sicard/ports
 //   SICARD_PCSC_<PORT>_USER   pcsc: reader of the user-card slot; default "Virtual PCD 00 00"
 //   SICARD_PCSC_<PORT>_PSAM   pcsc: reader of the PSAM slot; default "Virtual PCD 00 01"

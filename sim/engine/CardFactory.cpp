@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "CardImageJson.h"
+#include "ImageError.h"
 #include "CretCommands.h"
 #include "ElementaryFiles.h"
 

@@ -1,19 +1,13 @@
 #pragma once
 
-#include <stdexcept>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "CardImage.h"
+#include "ImageError.h"
 
 namespace sim {
-
-// A card image that cannot be read; the message names the field at fault.
-class ImageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // Card images as readable JSON: hex texts for bytes, names for kinds and
 // families, the file tree nested as on the card.

@@ -2,13 +2,15 @@
 
 #include <sys/stat.h>
 
-#include "CardImageJson.h"
+#include "ImageError.h"
 #include "ImageStore.h"
 
 namespace sim {
 
-StoredCard::StoredCard(std::string path)
-    : path_(std::move(path)), card_(std::make_unique<Card>(ImageStore::Load(path_)))
+StoredCard::StoredCard(std::string path, Keeping keeping)
+    : path_(std::move(path)),
+      card_(std::make_unique<Card>(ImageStore::Load(path_))),
+      keeping_(keeping)
 {
     RememberFile();
 }
@@ -19,6 +21,8 @@ void StoredCard::RememberFile()
     if (::stat(path_.c_str(), &info) == 0) {
         device_ = info.st_dev;
         inode_ = info.st_ino;
+        size_ = info.st_size;
+        modified_ = info.st_mtim;
     }
 }
 
@@ -28,11 +32,19 @@ bool StoredCard::StillInPlace() const
     return ::stat(path_.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_;
 }
 
+bool StoredCard::FileUnchanged() const
+{
+    struct stat info {};
+    return ::stat(path_.c_str(), &info) == 0 && info.st_dev == device_ &&
+           info.st_ino == inode_ && info.st_size == size_ &&
+           info.st_mtim.tv_sec == modified_.tv_sec && info.st_mtim.tv_nsec == modified_.tv_nsec;
+}
+
 std::optional<Response> StoredCard::Transmit(const Bytes& apdu)
 {
     lastError_.clear();
     auto response = card_->Process(apdu);
-    if (!response || !card_->TakeChanged()) {
+    if (!response || !card_->TakeChanged() || keeping_ == Keeping::MemoryOnly) {
         return response;
     }
     try {

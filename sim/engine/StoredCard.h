@@ -12,11 +12,15 @@ namespace sim {
 
 // A card whose image lives in a file: loaded when the card is inserted and
 // written back (atomically) after every command that changed non-volatile
-// data. Used by the sim transport (one per slot) and by sicard-vicc.
+// data. Used by the sim transport (one per slot) and by sicard-vicc. A card
+// kept in memory only (the mem transport, for measuring) never writes back:
+// its changes last while the object does.
 class StoredCard {
 public:
+    enum class Keeping { WriteBack, MemoryOnly };
+
     // Loads the image; throws ImageError.
-    explicit StoredCard(std::string path);
+    explicit StoredCard(std::string path, Keeping keeping = Keeping::WriteBack);
 
     const std::string& Path() const { return path_; }
     const Card& Current() const { return *card_; }
@@ -24,6 +28,10 @@ public:
     // True while the file is still the image this object loaded or last
     // wrote; false once it was deleted or replaced by another card.
     bool StillInPlace() const;
+    // True while the file is byte for byte what this object loaded or last
+    // wrote, as far as its identity, size and modification time tell: the
+    // card in memory is then the card in the file.
+    bool FileUnchanged() const;
 
     Bytes PowerOn() { return card_->PowerOn(); }
     void PowerOff() { card_->PowerOff(); }
@@ -43,8 +51,11 @@ private:
 
     std::string path_;
     std::unique_ptr<Card> card_;
+    Keeping keeping_;
     dev_t device_ = 0;
     ino_t inode_ = 0;
+    off_t size_ = -1;
+    struct timespec modified_ {};
     std::string lastError_;
 };
 

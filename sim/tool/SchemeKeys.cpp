@@ -1,7 +1,7 @@
 #include "SchemeKeys.h"
 
 #include "CardImage.h"
-#include "CardImageJson.h"
+#include "ImageError.h"
 #include "KeyDerivation.h"
 #include "PsamCommands.h"
 #include "text/HexText.h"

@@ -4,7 +4,7 @@
 
 #include <iostream>
 
-#include "CardImageJson.h"
+#include "ImageError.h"
 
 namespace {
 

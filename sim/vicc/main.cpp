@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "CardImageJson.h"
+#include "ImageError.h"
 #include "VirtualCard.h"
 #include "VpcdLink.h"
 

@@ -1,6 +1,6 @@
 // The sim transport through transport::Port: port folders and slots, the
 // exclusive lock between processes, empty slots, cards taken out while in
-// use, write-back, and the test fault switch.
+// use, write-back, the mem transport (no write-back), and the test fault switch.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -171,6 +171,46 @@ TEST_F(SimTransportTest, ChangesReachTheImageFile)
     ASSERT_EQ(port->Reset(Slot::User, atr), kOk);
     EXPECT_EQ(Send(*port, Slot::User, "0020000003000000"), 0x63C2);
     EXPECT_EQ(sim::ImageStore::Load(CardPath("COM1", "user")).mf->KeyFile()->keys[0].triesLeft, 2);
+}
+
+TEST_F(SimTransportTest, TheMemTransportKeepsChangesInMemoryUntilThePortCloses)
+{
+    Insert("COM1", "user", sim::CardFamily::Tecsun8649);
+    ScopedEnv mem("SICARD_TRANSPORT_COM1", "mem");
+    std::vector<std::uint8_t> atr;
+    {
+        auto port = transport::Port::Open("COM1");
+        ASSERT_TRUE(port);
+        ASSERT_EQ(port->Reset(Slot::User, atr), kOk);
+        EXPECT_EQ(Send(*port, Slot::User, "0020000003000000"), 0x63C2);
+        ASSERT_EQ(port->Reset(Slot::User, atr), kOk);  // a reset keeps the card's memory
+        EXPECT_EQ(Send(*port, Slot::User, "0020000003000000"), 0x63C1);
+        EXPECT_EQ(sim::ImageStore::Load(CardPath("COM1", "user")).mf->KeyFile()->keys[0].triesLeft,
+                  3);
+    }
+    auto port = transport::Port::Open("COM1");  // the card as its file holds it
+    ASSERT_TRUE(port);
+    ASSERT_EQ(port->Reset(Slot::User, atr), kOk);
+    EXPECT_EQ(Send(*port, Slot::User, "0020000003000000"), 0x63C2);
+}
+
+TEST_F(SimTransportTest, AnImageRewrittenInPlaceIsTheCardOfTheNextReset)
+{
+    Insert("COM1", "user", sim::CardFamily::Watchdata);
+    Insert("COM2", "user", sim::CardFamily::Tecsun0081);
+    auto port = transport::Port::Open("COM1");
+    ASSERT_TRUE(port);
+    std::vector<std::uint8_t> first;
+    ASSERT_EQ(port->Reset(Slot::User, first), kOk);
+    {
+        // Same file, same inode, new contents: as an editor saves it.
+        std::ifstream other(CardPath("COM2", "user"));
+        std::ofstream(CardPath("COM1", "user"), std::ios::trunc) << other.rdbuf();
+    }
+    std::vector<std::uint8_t> second;
+    ASSERT_EQ(port->Reset(Slot::User, second), kOk);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second, sim::ImageStore::Load(CardPath("COM2", "user")).atr);
 }
 
 TEST_F(SimTransportTest, BrokenImageFailsTheReset)
