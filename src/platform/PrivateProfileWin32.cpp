@@ -60,4 +60,27 @@ bool PrivateProfile::WriteString(const std::string& section, const std::string& 
                                       path_.c_str()) != 0;
 }
 
+// One WritePrivateProfileStringA per key: the system's functions offer no
+// replacement of several keys at once short of rewriting the whole section,
+// which would drop the section's other keys and comments. The keys are
+// checked before the first is written, so a refused entry changes nothing;
+// a write that fails midway stops there and is reported.
+bool PrivateProfile::WriteStrings(const std::string& section, const Entries& entries) const
+{
+    const auto hasLineBreak = [](const std::string& text) {
+        return text.find_first_of("\r\n") != std::string::npos;
+    };
+    if (hasLineBreak(section))
+        return false;
+    for (const auto& [key, value] : entries) {
+        if (hasLineBreak(key) || hasLineBreak(value))
+            return false;
+    }
+    for (const auto& [key, value] : entries) {
+        if (!WriteString(section, key, value))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace platform
