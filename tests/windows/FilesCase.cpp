@@ -1,5 +1,6 @@
 // The files that hold secrets, on Windows: atomic replacement, refusals,
-// the cleanup of temporaries that no writer holds, and the trace file.
+// the cleanup of temporaries that no writer holds, settings written as a
+// group, and the trace file.
 // Everything happens in a fresh folder under the system's temporary folder.
 #include <windows.h>
 
@@ -11,6 +12,7 @@
 #include "Cases.h"
 #include "Checks.h"
 #include "file/AtomicFile.h"
+#include "platform/PrivateProfile.h"
 #include "trace/TraceFile.h"
 
 using storage::AtomicFile;
@@ -155,6 +157,28 @@ void Trace(const std::string& folder)
     Checks::That(!trace.IsOn(), "an empty name turns the trace off");
 }
 
+void SettingsGroup(const std::string& folder)
+{
+    const std::string path = folder + "SiCard.ini";
+    const std::string before = "; counter 3\r\n[READER]\r\nPORT=COM1\r\n[SM]\r\nIKINDEX=1\r\nIP=10.0.0.1\r\n";
+    WritePlain(path, before);
+    const platform::PrivateProfile profile(path);
+    Checks::That(profile.WriteStrings("SM", {{"IKINDEX", "2"}, {"IKVALUE", "00112233"}}),
+                 "several keys are written together");
+    Checks::Equal(profile.GetString("SM", "IKINDEX", "", 16), "2", "the replaced key");
+    Checks::Equal(profile.GetString("SM", "IKVALUE", "", 16), "00112233", "the added key");
+    Checks::Equal(profile.GetString("SM", "IP", "", 16), "10.0.0.1", "another key of the section");
+    Checks::Equal(profile.GetString("READER", "PORT", "", 16), "COM1", "another section");
+    Checks::That(ReadText(path).rfind("; counter 3\r\n", 0) == 0, "the comment stays");
+    Checks::Equal(static_cast<long>(Matching(folder, "SiCard.ini.keys.").size()), 0,
+                  "no private copy stays");
+
+    const std::string written = ReadText(path);
+    Checks::That(!profile.WriteStrings("SM", {{"IKINDEX", "3"}, {"IKVALUE", "00\r\nIKINDEX=9"}}),
+                 "a value with a line break is refused");
+    Checks::Equal(ReadText(path), written, "a refused group changes nothing");
+}
+
 }  // namespace
 
 void FilesCase()
@@ -163,5 +187,6 @@ void FilesCase()
     Replacement(folder);
     Reading(folder);
     StaleTemporaries(folder);
+    SettingsGroup(folder);
     Trace(folder);
 }
