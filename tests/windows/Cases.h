@@ -18,7 +18,8 @@ void CallbackCase();
 // thread as an operator would.
 void NativeUiCase();
 // Atomic replacement and reading of the files that hold secrets, the
-// cleanup of abandoned temporaries, and the trace file.
+// cleanup of abandoned temporaries, settings written as a group, the trace
+// file, and the report of a library that does not load.
 void FilesCase();
 // The security-module link against a loopback listener: assembly,
 // discarding, a closed peer, 0.0.0.0.

@@ -1,6 +1,6 @@
 // The files that hold secrets, on Windows: atomic replacement, refusals,
 // the cleanup of temporaries that no writer holds, settings written as a
-// group, and the trace file.
+// group, the trace file, and a library that does not load told there.
 // Everything happens in a fresh folder under the system's temporary folder.
 #include <windows.h>
 
@@ -12,6 +12,7 @@
 #include "Cases.h"
 #include "Checks.h"
 #include "file/AtomicFile.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/PrivateProfile.h"
 #include "trace/TraceFile.h"
 
@@ -157,6 +158,24 @@ void Trace(const std::string& folder)
     Checks::That(!trace.IsOn(), "an empty name turns the trace off");
 }
 
+void LoadFailure(const std::string& folder)
+{
+    const std::string path = folder + "load.log";
+    _putenv_s("SICARD_TRACE", path.c_str());
+    platform::DynamicLibrary::TakeLoadFailures();
+    const platform::DynamicLibrary missing("NoSuchMaker.dll");
+    _putenv_s("SICARD_TRACE", "");
+    Checks::That(!missing.IsLoaded(), "a missing library does not load");
+    const std::vector<std::string> failures = platform::DynamicLibrary::TakeLoadFailures();
+    const std::string told = failures.size() == 1 ? failures.front() : "";
+    Checks::That(told.rfind("NoSuchMaker.dll not loaded: searched ", 0) == 0 &&
+                     told.find("system's search path") != std::string::npos,
+                 "the failure names the library and where it was looked for: " + told);
+    Checks::That(platform::DynamicLibrary::TakeLoadFailures().empty(), "a failure is told once");
+    Checks::That(ReadText(path).find("NoSuchMaker.dll not loaded") != std::string::npos,
+                 "the failure is in the trace");
+}
+
 void SettingsGroup(const std::string& folder)
 {
     const std::string path = folder + "SiCard.ini";
@@ -189,4 +208,5 @@ void FilesCase()
     StaleTemporaries(folder);
     SettingsGroup(folder);
     Trace(folder);
+    LoadFailure(folder);
 }
