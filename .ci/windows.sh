@@ -67,6 +67,10 @@ echo "== sicard.exe as a host"
 (cd "$host_dir" && wine ./sicard.exe version) | grep -q '^[0-9]*\.[0-9]*\.[0-9]'
 echo "== primitives on CNG"
 host primitives
+echo "== files and trace"
+host files
+echo "== security-module link on Winsock"
+host link
 echo "== host callbacks, C:\\SiCard.ini"
 host callbacks
 grep -q '^PORT=USB2' "$drive_c/SiCard.ini"

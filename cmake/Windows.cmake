@@ -39,8 +39,9 @@ file(WRITE ${nlohmann_shelf}/nlohmann_jsonConfigVersion.cmake
 set(nlohmann_json_DIR ${nlohmann_shelf} CACHE PATH "" FORCE)
 
 # Programs that only make sense beside a Linux host: the security-module
-# simulator and the vpcd card bridge run on the Linux side of the tests.
-set(SICARD_SKIPPED_SUBDIRECTORIES smsim vicc)
+# simulator and the vpcd card bridge run on the Linux side of the tests;
+# sicard-dialog is the Linux desktop front end's window helper.
+set(SICARD_SKIPPED_SUBDIRECTORIES smsim vicc sicard-dialog)
 
 # The makers' libraries under the names the card library loads on Windows.
 set(SICARD_WINDOWS_NAME_wdcrwv WDCRWV)

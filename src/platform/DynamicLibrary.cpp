@@ -6,31 +6,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <mutex>
 #include <sstream>
-#include <utility>
 
-#include "trace/TraceFile.h"
+#include "LoadFailures.h"
 
 namespace platform {
 namespace {
-
-// Failures wait here for the next message shown on a terminal. Each text
-// is kept once, and only the latest few, so that a host whose own front
-// end never takes them does not collect them without end.
-constexpr std::size_t kKeptFailures = 8;
-
-std::mutex& FailuresLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-std::vector<std::string>& PendingFailures()
-{
-    static std::vector<std::string> failures;
-    return failures;
-}
 
 std::string OwnFolder()
 {
@@ -79,15 +60,7 @@ void ReportFailure(const std::string& file, const std::vector<std::string>& fold
     for (const std::string& folder : folders)
         text += folder + ", ";
     text += "then the system's library path" + reasons;
-    TraceFile::Commands().Append(text);
-
-    const std::lock_guard<std::mutex> guard(FailuresLock());
-    auto& pending = PendingFailures();
-    if (std::find(pending.begin(), pending.end(), text) != pending.end())
-        return;
-    if (pending.size() == kKeptFailures)
-        pending.erase(pending.begin());
-    pending.push_back(text);
+    LoadFailures::Report(text);
 }
 
 }  // namespace
@@ -121,11 +94,7 @@ DynamicLibrary::DynamicLibrary(const char* windowsName)
         ReportFailure(file, folders, reasons);
 }
 
-std::vector<std::string> DynamicLibrary::TakeLoadFailures()
-{
-    const std::lock_guard<std::mutex> guard(FailuresLock());
-    return std::exchange(PendingFailures(), {});
-}
+std::vector<std::string> DynamicLibrary::TakeLoadFailures() { return LoadFailures::Take(); }
 
 DynamicLibrary::~DynamicLibrary()
 {

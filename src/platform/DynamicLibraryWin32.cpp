@@ -1,12 +1,15 @@
 // Windows: the makers' libraries are loaded by their Windows names as they
 // stand ("WDCRWV.dll"), from the folder of TolvarICCard.dll first, then by
-// the system's own search.
+// the system's own search. A library that loads from neither is reported
+// with the folder searched and, for a file that is there but does not load
+// (wrong architecture, a companion missing), the Windows error.
 #include "DynamicLibrary.h"
 
 #include <windows.h>
 
 #include <string>
 
+#include "LoadFailures.h"
 #include "OwnModuleWin32.h"
 
 namespace platform {
@@ -23,7 +26,30 @@ std::wstring Widened(const char* text)
     return wide;
 }
 
+std::string Narrowed(const std::wstring& text)
+{
+    const int length =
+        WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    if (length <= 0)
+        return {};
+    std::string narrow(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, narrow.data(), length, nullptr, nullptr);
+    narrow.resize(static_cast<std::size_t>(length - 1));
+    return narrow;
+}
+
+// "; Windows error 193" for a load that failed on something else than a
+// missing file (a missing file needs no words).
+std::string Reason(DWORD error)
+{
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        return {};
+    return "; Windows error " + std::to_string(error);
+}
+
 }  // namespace
+
+std::vector<std::string> DynamicLibrary::TakeLoadFailures() { return LoadFailures::Take(); }
 
 DynamicLibrary::DynamicLibrary(const char* windowsName)
 {
@@ -33,15 +59,28 @@ DynamicLibrary::DynamicLibrary(const char* windowsName)
     // caller reports it in the library's words.
     const UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     const std::wstring folder = OwnFolder();
+    std::string reasons;
     if (!folder.empty()) {
         // The altered search path lets a maker's library find its own
         // companions in the same folder.
         const std::wstring path = folder + Widened(windowsName);
         handle_ = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+        const DWORD error = GetLastError();
+        if (handle_ == nullptr && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+            reasons += Reason(error);
     }
-    if (handle_ == nullptr)
+    if (handle_ == nullptr) {
         handle_ = LoadLibraryA(windowsName);
+        if (handle_ == nullptr)
+            reasons += Reason(GetLastError());
+    }
     SetErrorMode(previousMode);
+    if (handle_ == nullptr) {
+        std::string text = std::string(windowsName) + " not loaded: searched ";
+        if (!folder.empty())
+            text += Narrowed(folder) + ", ";
+        LoadFailures::Report(text + "then the system's search path" + reasons);
+    }
 }
 
 DynamicLibrary::~DynamicLibrary()

@@ -4,9 +4,35 @@
 
 #include <windows.h>
 
+#include <bcrypt.h>
+
 #include <cstdlib>
 
+#include "file/AtomicFile.h"
+
 namespace platform {
+namespace {
+
+using storage::AtomicFile;
+
+// "<path>.keys." and 16 random hexadecimal digits; empty when the system
+// gives no random numbers.
+std::string PrivateCopyName(const std::string& path)
+{
+    unsigned char random[8];
+    if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, random, sizeof random,
+                                        BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
+        return {};
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string name = path + ".keys.";
+    for (unsigned char byte : random) {
+        name += kDigits[byte >> 4];
+        name += kDigits[byte & 0x0F];
+    }
+    return name;
+}
+
+}  // namespace
 
 PrivateProfile::PrivateProfile(std::string path) : path_(std::move(path)) {}
 
@@ -58,6 +84,43 @@ bool PrivateProfile::WriteString(const std::string& section, const std::string& 
 {
     return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(),
                                       path_.c_str()) != 0;
+}
+
+// The keys are written one by one with WritePrivateProfileStringA into a
+// private copy of the file, and the copy then replaces the file in one move
+// (storage::AtomicFile), so that a reader, or a process killed meanwhile,
+// sees all of the keys or none. The copy's name is random, so no one can
+// place a file or link there beforehand, and it is removed on every path.
+bool PrivateProfile::WriteStrings(const std::string& section, const Entries& entries) const
+{
+    const auto hasLineBreak = [](const std::string& text) {
+        return text.find_first_of("\r\n") != std::string::npos;
+    };
+    if (hasLineBreak(section))
+        return false;
+    for (const auto& [key, value] : entries) {
+        if (hasLineBreak(key) || hasLineBreak(value))
+            return false;
+    }
+    const AtomicFile::ReadResult current = AtomicFile::Read(path_, kMaxBytes);
+    if (current.status != AtomicFile::ReadStatus::Ok &&
+        current.status != AtomicFile::ReadStatus::Missing)
+        return false;
+    const std::string copy = PrivateCopyName(path_);
+    if (copy.empty())
+        return false;
+    bool done = AtomicFile::Replace(copy, current.text);
+    for (const auto& [key, value] : entries) {
+        done = done && WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(),
+                                                  copy.c_str()) != 0;
+    }
+    // The keys added make the copy larger than the file was.
+    const AtomicFile::ReadResult updated =
+        done ? AtomicFile::Read(copy, 2 * kMaxBytes) : AtomicFile::ReadResult{};
+    done = done && updated.status == AtomicFile::ReadStatus::Ok &&
+           AtomicFile::Replace(path_, updated.text);
+    DeleteFileA(copy.c_str());
+    return done;
 }
 
 }  // namespace platform

@@ -7,16 +7,24 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 namespace platform {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr int kDefaultConnectTimeout = 30;
 constexpr int kDefaultReceiveTimeout = 60;
+// A peer that has more than this waiting between two requests is not a
+// machine answering requests; the connection is given up.
+constexpr std::size_t kMostDiscarded = 64 * 1024;
 
 int SecondsFrom(const char* variable, int fallback)
 {
@@ -29,6 +37,42 @@ int SecondsFrom(const char* variable, int fallback)
     if (errno != 0 || *end != '\0' || value < 0 || value > INT_MAX / 1000)
         return fallback;
     return static_cast<int>(value);
+}
+
+// When a wait of `seconds` that starts now ends; none for 0 (no limit).
+std::optional<Clock::time_point> DeadlineAfter(int seconds)
+{
+    if (seconds == 0)
+        return std::nullopt;
+    return Clock::now() + std::chrono::seconds(seconds);
+}
+
+// Waits until `s` can be read from (data, an orderly close or an error,
+// which the next recv tells apart); false once the deadline has passed or
+// the wait itself failed. An absent deadline waits without limit; a
+// deadline of "now" only looks.
+bool WaitReadable(SOCKET s, const std::optional<Clock::time_point>& deadline)
+{
+    for (;;) {
+        timeval limit{};
+        timeval* wait = nullptr;
+        if (deadline) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+            const long long ms = std::max<long long>(left, 0);
+            limit.tv_sec = static_cast<long>(ms / 1000);
+            limit.tv_usec = static_cast<long>((ms % 1000) * 1000);
+            wait = &limit;
+        }
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(s, &readable);
+        const int ready = select(0, &readable, nullptr, nullptr, wait);
+        if (ready > 0)
+            return true;
+        if (ready == 0 || WSAGetLastError() != WSAEINTR)
+            return false;
+    }
 }
 
 SOCKET AsSocket(int fd) { return static_cast<SOCKET>(static_cast<unsigned>(fd)); }
@@ -102,9 +146,10 @@ TcpClient::ConnectResult TcpClient::Connect(const char* dottedAddress, int port)
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = inet_addr(dottedAddress != nullptr ? dottedAddress : "");
     // inet_addr answers INADDR_NONE both for text it cannot read and for
-    // the broadcast address; neither can be connected to.
+    // the broadcast address; neither can be connected to. 0.0.0.0, what the
+    // settings dialog hands over for an empty address, names no host.
     bool connected = port >= 0 && port <= 65535 && address.sin_addr.s_addr != INADDR_NONE &&
-                     SetBlocking(s, false);
+                     address.sin_addr.s_addr != htonl(INADDR_ANY) && SetBlocking(s, false);
     if (connected) {
         const int result = connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
         connected = result == 0 || (WSAGetLastError() == WSAEWOULDBLOCK &&
@@ -131,13 +176,63 @@ bool TcpClient::Send(const void* data, std::size_t length)
     return sent >= 0 && static_cast<std::size_t>(sent) == length;
 }
 
-long TcpClient::Receive(void* buffer, std::size_t capacity)
+long TcpClient::Receive(void* buffer, std::size_t capacity, const AnswerLength& length)
+{
+    if (fd_ < 0 || capacity == 0)
+        return -1;
+    const SOCKET s = AsSocket(fd_);
+    auto* bytes = static_cast<std::uint8_t*>(buffer);
+    capacity = std::min<std::size_t>(capacity, INT_MAX);
+    const auto deadline = DeadlineAfter(ReceiveTimeoutSeconds());
+    std::size_t received = 0;
+    std::size_t wanted = capacity;  // the first receive takes all that has arrived
+    do {
+        if (!WaitReadable(s, deadline))
+            return -1;
+        const int got = recv(s, reinterpret_cast<char*>(bytes + received),
+                             static_cast<int>(wanted - received), 0);
+        if (got == 0)
+            return 0;
+        if (got == SOCKET_ERROR) {
+            const int error = WSAGetLastError();
+            if (error == WSAEINTR || error == WSAEWOULDBLOCK)
+                continue;
+            return -1;
+        }
+        received += static_cast<std::size_t>(got);
+        wanted = std::min(capacity, length(bytes, received));
+    } while (received < wanted);
+    return static_cast<long>(received);
+}
+
+bool TcpClient::DiscardPending()
 {
     if (fd_ < 0)
-        return -1;
-    const int wanted = capacity > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(capacity);
-    const int received = recv(AsSocket(fd_), static_cast<char*>(buffer), wanted, 0);
-    return received == SOCKET_ERROR ? -1 : received;
+        return false;
+    const SOCKET s = AsSocket(fd_);
+    char scratch[512];
+    std::size_t discarded = 0;
+    bool usable = false;
+    // Readable without waiting means bytes, a close or an error; each recv
+    // then returns at once, so the socket can stay blocking.
+    while (discarded <= kMostDiscarded) {
+        if (!WaitReadable(s, Clock::now())) {
+            u_long waiting = 0;
+            usable = ioctlsocket(s, FIONREAD, &waiting) == 0;
+            break;
+        }
+        const int got = recv(s, scratch, sizeof scratch, 0);
+        if (got > 0) {
+            discarded += static_cast<std::size_t>(got);
+            continue;
+        }
+        if (got == SOCKET_ERROR && WSAGetLastError() == WSAEINTR)
+            continue;
+        break;  // closed by the peer, or reset
+    }
+    // A stray answer may carry a key.
+    SecureZeroMemory(scratch, sizeof scratch);
+    return usable;
 }
 
 bool TcpClient::Close()

@@ -41,8 +41,10 @@ void CommandTrace::Answer(const std::uint8_t* apdu, std::uint8_t length, int sta
     char statusText[8] = {};
     std::snprintf(statusText, sizeof statusText, "%04X", static_cast<unsigned>(status & 0xFFFF));
     std::string text = statusText;
-    if (status == kStatusOk && response != nullptr && responseLength > 0)
-        text += " " + TraceMask::Answer(apdu, length, response, responseLength);
+    if (status == kStatusOk && response != nullptr && responseLength > 0) {
+        text += ' ';
+        text += TraceMask::Answer(apdu, length, response, responseLength);
+    }
     Line("<", text);
 }
 

@@ -17,3 +17,10 @@ void CallbackCase();
 // The native message box and both native dialogs, driven from a helper
 // thread as an operator would.
 void NativeUiCase();
+// Atomic replacement and reading of the files that hold secrets, the
+// cleanup of abandoned temporaries, settings written as a group, the trace
+// file, and the report of a library that does not load.
+void FilesCase();
+// The security-module link against a loopback listener: assembly,
+// discarding, a closed peer, 0.0.0.0.
+void LinkCase();

@@ -24,7 +24,7 @@ void* CardLibrary::Symbol(const char* name) const
 }
 
 // Beside this program, as the Windows folder holds them; else by name.
-std::string CardLibrary::DefaultPath(const char*)
+std::string CardLibrary::DefaultPath()
 {
     char self[MAX_PATH] = {};
     const DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
