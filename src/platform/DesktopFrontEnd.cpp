@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "DialogHelper.h"
+#include "OperatorUi.h"
 
 namespace platform {
 namespace {
@@ -17,17 +18,6 @@ constexpr const char* kReaderOk = "确认(&O)";
 constexpr const char* kReaderCancel = "取消(&C)";
 constexpr const char* kSmOk = "确定";
 constexpr const char* kSmCancel = "取消";
-
-const char* KindName(TolvarMessageKind kind)
-{
-    switch (kind) {
-    case TOLVAR_MESSAGE_ERROR: return "error";
-    case TOLVAR_MESSAGE_QUESTION: return "question";
-    case TOLVAR_MESSAGE_NOTICE: return "notice";
-    case TOLVAR_MESSAGE_PLAIN: break;
-    }
-    return "plain";
-}
 
 const char* Text(const char* text) { return text != nullptr ? text : ""; }
 
@@ -55,7 +45,7 @@ int DesktopFrontEnd::MessageBox(TolvarMessageKind kind, const std::string& text)
     DialogWire request;
     request.Add("dialog", "message");
     request.Add("caption", kCaption);
-    request.Add("kind", KindName(kind));
+    request.Add("kind", OperatorUi::KindName(kind));
     request.Add("text", text);
     request.Add("ok", kBoxOk);
     if (kind == TOLVAR_MESSAGE_QUESTION)

@@ -14,17 +14,6 @@ std::unique_ptr<UiFrontEnd>& Installed()
     return frontEnd;
 }
 
-const char* KindName(TolvarMessageKind kind)
-{
-    switch (kind) {
-    case TOLVAR_MESSAGE_ERROR: return "error";
-    case TOLVAR_MESSAGE_QUESTION: return "question";
-    case TOLVAR_MESSAGE_NOTICE: return "notice";
-    case TOLVAR_MESSAGE_PLAIN: break;
-    }
-    return "plain";
-}
-
 }  // namespace
 
 void OperatorUi::Show(const std::string& text) { Message(TOLVAR_MESSAGE_PLAIN, text); }
@@ -79,6 +68,17 @@ void OperatorUi::AppendToLog(TolvarMessageKind kind, const std::string& text)
             c = ' ';
     std::fprintf(log, "%s\t%s\n", KindName(kind), line.c_str());
     std::fclose(log);
+}
+
+const char* OperatorUi::KindName(TolvarMessageKind kind)
+{
+    switch (kind) {
+    case TOLVAR_MESSAGE_ERROR: return "error";
+    case TOLVAR_MESSAGE_QUESTION: return "question";
+    case TOLVAR_MESSAGE_NOTICE: return "notice";
+    case TOLVAR_MESSAGE_PLAIN: break;
+    }
+    return "plain";
 }
 
 }  // namespace platform

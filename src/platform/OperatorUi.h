@@ -30,6 +30,10 @@ public:
     // Installs a front end; null restores the default choice.
     static void SetFrontEnd(std::unique_ptr<UiFrontEnd> frontEnd);
 
+    // The kind's name in the message log and the desktop helper's requests:
+    // "plain", "error", "question" or "notice".
+    static const char* KindName(TolvarMessageKind kind);
+
 private:
     static int Message(TolvarMessageKind kind, const std::string& text);
     static UiFrontEnd& Current();
