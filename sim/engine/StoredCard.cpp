@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "ImageError.h"
 #include "ImageStore.h"
 
@@ -22,7 +24,7 @@ void StoredCard::RememberFile()
         device_ = info.st_dev;
         inode_ = info.st_ino;
         size_ = info.st_size;
-        modified_ = info.st_mtim;
+        modified_ = ModifiedAt();
     }
 }
 
@@ -32,12 +34,17 @@ bool StoredCard::StillInPlace() const
     return ::stat(path_.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_;
 }
 
+std::filesystem::file_time_type StoredCard::ModifiedAt() const
+{
+    std::error_code error;
+    return std::filesystem::last_write_time(path_, error);
+}
+
 bool StoredCard::FileUnchanged() const
 {
     struct stat info {};
     return ::stat(path_.c_str(), &info) == 0 && info.st_dev == device_ &&
-           info.st_ino == inode_ && info.st_size == size_ &&
-           info.st_mtim.tv_sec == modified_.tv_sec && info.st_mtim.tv_nsec == modified_.tv_nsec;
+           info.st_ino == inode_ && info.st_size == size_ && ModifiedAt() == modified_;
 }
 
 std::optional<Response> StoredCard::Transmit(const Bytes& apdu)

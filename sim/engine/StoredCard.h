@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,8 @@ public:
     // wrote, as far as its identity, size and modification time tell: the
     // card in memory is then the card in the file.
     bool FileUnchanged() const;
+    // The file's modification time (the zero time when it cannot be read).
+    std::filesystem::file_time_type ModifiedAt() const;
 
     Bytes PowerOn() { return card_->PowerOn(); }
     void PowerOff() { card_->PowerOff(); }
@@ -55,7 +58,7 @@ private:
     dev_t device_ = 0;
     ino_t inode_ = 0;
     off_t size_ = -1;
-    struct timespec modified_ {};
+    std::filesystem::file_time_type modified_{};
     std::string lastError_;
 };
 
