@@ -65,14 +65,15 @@ int SMWork::RunSetupDialog()
     return 1;
 }
 
-// IP, PORT, SMTYPE and MODE, in that order, stopping at the first failure.
+// IP, PORT, SMTYPE and MODE in one replacement of the file, so that an
+// address is never stored with another machine's port or model.
 bool SMWork::WriteSettings() const
 {
     const platform::PrivateProfile profile(platform::PrivateProfile::SettingsPath());
-    return profile.WriteString(kSection, "IP", hostIP) &&
-           profile.WriteString(kSection, "PORT", std::to_string(hostPort)) &&
-           profile.WriteString(kSection, "SMTYPE", std::to_string(smType)) &&
-           profile.WriteString(kSection, "MODE", std::to_string(linkMode));
+    return profile.WriteStrings(kSection, {{"IP", hostIP},
+                                           {"PORT", std::to_string(hostPort)},
+                                           {"SMTYPE", std::to_string(smType)},
+                                           {"MODE", std::to_string(linkMode)}});
 }
 
 int SMWork::SMTypeSet()

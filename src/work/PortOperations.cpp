@@ -151,12 +151,12 @@ int CardWork::RunReaderSettings()
     return 1;
 }
 
-// READER/PORT, then READER/READERTYPE; one message when either fails.
+// READER/PORT and READER/READERTYPE in one replacement of the file, so that
+// a port is never stored with another reader's model; one message on failure.
 bool CardWork::WriteReaderSettings()
 {
     const platform::PrivateProfile profile(platform::PrivateProfile::SettingsPath());
-    if (profile.WriteString(kSection, kPortKey, portName) &&
-        profile.WriteString(kSection, kTypeKey, readerTypeText))
+    if (profile.WriteStrings(kSection, {{kPortKey, portName}, {kTypeKey, readerTypeText}}))
         return true;
     platform::OperatorUi::Show(kWriteFailed);
     return false;
