@@ -20,24 +20,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kDefaultConnectTimeout = 30;
-constexpr int kDefaultReceiveTimeout = 60;
 // A peer that has more than this waiting between two requests is not a
 // machine answering requests; the connection is given up.
 constexpr std::size_t kMostDiscarded = 64 * 1024;
-
-int SecondsFrom(const char* variable, int fallback)
-{
-    const char* text = std::getenv(variable);
-    if (text == nullptr || *text == '\0')
-        return fallback;
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text, &end, 10);
-    if (errno != 0 || *end != '\0' || value < 0 || value > INT_MAX / 1000)
-        return fallback;
-    return static_cast<int>(value);
-}
 
 // When a wait of `seconds` that starts now ends; none for 0 (no limit).
 std::optional<Clock::time_point> DeadlineAfter(int seconds)
@@ -114,16 +99,6 @@ void SetTimeout(SOCKET s, int option, int seconds)
 }  // namespace
 
 TcpClient::~TcpClient() { Close(); }
-
-int TcpClient::ConnectTimeoutSeconds()
-{
-    return SecondsFrom("SICARD_SM_CONNECT_TIMEOUT", kDefaultConnectTimeout);
-}
-
-int TcpClient::ReceiveTimeoutSeconds()
-{
-    return SecondsFrom("SICARD_SM_RECEIVE_TIMEOUT", kDefaultReceiveTimeout);
-}
 
 TcpClient::ConnectResult TcpClient::Connect(const char* dottedAddress, int port)
 {
