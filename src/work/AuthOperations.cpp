@@ -5,6 +5,7 @@
 #include "card/ICCard.h"
 #include "frame/CardWork.h"
 #include "reader/Reader.h"
+#include "work/CardFamilyFacts.h"
 #include "work/HexField.h"
 #include "work/Outcome.h"
 
@@ -153,7 +154,7 @@ Outcome CardWork::AuthenticateMingwah(const std::uint8_t* key)
 Outcome CardWork::Authenticate(const char* key, bool clearing)
 {
     const std::uint16_t type = card->GetCardType();
-    const bool keyUsed = !(clearing && type == kCardTecsun);
+    const bool keyUsed = !(clearing && CardFamilyFacts::Of(type).clearsWithBlankKey);
     if (keyUsed && !HexField::HasDigits(key, 32))
         return Outcome::Plain(kBadKey);
     if (Outcome ready = CheckPrimitives(); !ready.Ok())

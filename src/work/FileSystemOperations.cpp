@@ -8,6 +8,7 @@
 #include "card/WDICCard.h"
 #include "frame/CardWork.h"
 #include "reader/Reader.h"
+#include "work/CardFamilyFacts.h"
 #include "work/HexField.h"
 #include "work/Outcome.h"
 
@@ -113,9 +114,8 @@ Outcome CardWork::MakeDirectory(int kind, const char* path, const char* fileId,
     if (status != kStatusOk)
         return Outcome::Status("创建目录出错!错误编号为：", status);
 
-    // These families keep the reset information from the creation of the MF.
-    const std::uint16_t type = card->GetCardType();
-    if (kind == 0 && (type == kCardTecsun || type == kCardMingwah))
+    // Some families keep the reset information from the creation of the MF.
+    if (kind == 0 && CardFamilyFacts::Of(card->GetCardType()).resetFileWithMf)
         return WriteResetFile(resetInfo);
     return Outcome::Done();
 }
@@ -132,7 +132,7 @@ Outcome CardWork::MakeFile(const char* path, const char* fileId, const char* fil
                            const char* fileSize, int option1, const char* option2, int option3,
                            int option4, const char* accessRights)
 {
-    const std::uint16_t type = card->GetCardType();
+    const CardFamilyFacts& facts = CardFamilyFacts::Of(card->GetCardType());
     if (fileType == nullptr || std::strlen(fileType) < 3)
         return Outcome::Plain("文件类型不正确！");
     const bool keyFile = IsType(fileType, "KEY");
@@ -140,24 +140,25 @@ Outcome CardWork::MakeFile(const char* path, const char* fileId, const char* fil
         return Outcome::Plain(kBadFileId);
     if (!SizeFits(fileType, fileSize))
         return Outcome::Plain("文件大小不正确！");
-    // The drivers read access conditions from fixed places: a CRET file
-    // also needs the key that protects it (characters 8 to 39).
-    if (type == kCardCret && !keyFile && !HexField::HasDigits(accessRights, 40))
+    // The drivers read access conditions from fixed places. Rights that also
+    // carry the key protecting the file (a CRET file's, characters 8 to 39)
+    // are needed by every file but a key file; others are checked when given.
+    const bool rightsFit = HexField::HasDigits(accessRights, facts.accessRightsDigits);
+    if (facts.rightsCarryFileKey && !keyFile && !rightsFit)
         return Outcome::Plain("访问权限不正确，CRET卡需要8位权限和32位密钥！");
-    if (accessRights != nullptr && (type == kCardMingwah || type == kCardTecsun) &&
-        !HexField::HasDigits(accessRights, 6))
+    if (!facts.rightsCarryFileKey && accessRights != nullptr && !rightsFit)
         return Outcome::Plain("访问权限不正确！");
     if (!SelectComponents(path).Ok())
         return Outcome::Plain("创建文件时选择路径失败！");
 
     char identifier[5] = {};
-    std::memcpy(identifier, keyFile ? (type == kCardTecsun ? "0001" : "0000") : fileId, 4);
+    std::memcpy(identifier, keyFile ? facts.keyFileId : fileId, 4);
     char size[7] = {};
-    // TECSUN cards take record sizes length first. A directory-records file
-    // is a linear file on that family, so its size is turned round as well.
+    // A directory-records file is a linear file on the families that take
+    // record sizes length first, so its size is turned round as well.
     const bool records =
         IsType(fileType, "CYC") || IsType(fileType, "LIN") || IsType(fileType, "DIR");
-    if (type == kCardTecsun && records)
+    if (facts.recordSizeLengthFirst && records)
         std::snprintf(size, sizeof size, "%.2s%.2s", fileSize + 2, fileSize);
     else
         std::snprintf(size, sizeof size, "%s", fileSize);
@@ -169,7 +170,7 @@ Outcome CardWork::MakeFile(const char* path, const char* fileId, const char* fil
     const int status = SendToCard(command);
     if (status != kStatusOk)
         return Outcome::Status("创建文件出错!错误编号为：", status);
-    if (type == kCardCret && !keyFile)
+    if (facts.rightsCarryFileKey && !keyFile)
         return ProtectCretFile(identifier, accessRights);
     return Outcome::Done();
 }

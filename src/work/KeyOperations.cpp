@@ -7,6 +7,7 @@
 #include "platform/OperatorUi.h"
 #include "platform/Sleep.h"
 #include "reader/Reader.h"
+#include "work/CardFamilyFacts.h"
 #include "work/HexField.h"
 #include "work/Outcome.h"
 #include "work/KeyTexts.h"
@@ -108,8 +109,8 @@ Outcome CardWork::WriteKey(int keyLen, const char* keyType, const char* keyId, i
         !written.Ok())
         return written;
 
-    // Mingwah cards got their reset information with the MF.
-    if (type != kCardMingwah && masterKeyWrite)
+    // Families that got their reset information with the MF get none here.
+    if (masterKeyWrite && !CardFamilyFacts::Of(type).resetFileWithMf)
         return WriteResetFile(resetInfo);
     return Outcome::Done();
 }

@@ -1,11 +1,13 @@
 // Card recognition by answer-to-reset markers: the first rule that matches
-// decides, and no match means a memory card.
+// decides, and no match means a memory card. Also the lookups of the tables
+// keyed by the family found.
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "card/ICCard.h"
 #include "work/AtrMarkers.h"
+#include "work/CardFamilyFacts.h"
 #include "work/ResetInfoLayout.h"
 
 namespace {
@@ -63,6 +65,13 @@ TEST(ResetInfoLayoutTest, HasAPrefixForEveryFamilyAndKnownVersion)
     EXPECT_EQ(ResetInfoLayout::Prefix(kCardMingwah, "1.5"), "00811820018638");
     EXPECT_FALSE(ResetInfoLayout::Prefix(kCardCret, "").has_value());
     EXPECT_FALSE(ResetInfoLayout::Prefix(0x1234, "2.9").has_value());
+}
+
+TEST(CardFamilyFactsTest, FindsEachFamilyAndGivesAnyOtherCodeTheWatchdataFacts)
+{
+    for (const std::uint16_t type : {kCardWatchdata, kCardCret, kCardTecsun, kCardMingwah})
+        EXPECT_EQ(CardFamilyFacts::Of(type).cardType, type);
+    EXPECT_EQ(&CardFamilyFacts::Of(0x1234), &CardFamilyFacts::Of(kCardWatchdata));
 }
 
 }  // namespace
