@@ -7,7 +7,8 @@
 
 // Reader driver of the CRET reader, over the maker's library "cr32.dll",
 // which takes APDUs and gives answers as hex text. Processor cards only: the
-// memory-card operations and the reader queries do nothing and return 0.
+// memory-card operations and the reader queries are the base's, which do
+// nothing and return 0.
 class CRReader final : public Reader {
 public:
     CRReader();
@@ -18,12 +19,6 @@ public:
     int ResetCard(int handle, std::uint8_t* atrLength, std::uint8_t* atr) override;
     int CardPresent(int handle) override;
     int SelectSlot(int handle, std::uint8_t slot) override;
-    int ReadSerialNumber(int, int, char*) override { return 0; }
-    int ReadVersion(int, int, char*) override { return 0; }
-    int MemReset(int, std::uint8_t*, std::uint8_t*) override { return 0; }
-    int MemRead(int, int, int, std::uint8_t*) override { return 0; }
-    int MemVerify(int, std::uint8_t, const char*) override { return 0; }
-    int MemChangePin(int, std::uint8_t, const char*, const char*) override { return 0; }
 
 protected:
     int ExchangeApdu(int handle, const char* apduText, const std::uint8_t* apdu,

@@ -21,6 +21,18 @@ Reader::Reader() : primitives_(std::make_unique<platform::DynamicLibrary>("wdcrw
 
 Reader::~Reader() = default;
 
+int Reader::ReadSerialNumber(int, int, char*) { return 0; }
+
+int Reader::ReadVersion(int, int, char*) { return 0; }
+
+int Reader::MemReset(int, std::uint8_t*, std::uint8_t*) { return 0; }
+
+int Reader::MemRead(int, int, int, std::uint8_t*) { return 0; }
+
+int Reader::MemVerify(int, std::uint8_t, const char*) { return 0; }
+
+int Reader::MemChangePin(int, std::uint8_t, const char*, const char*) { return 0; }
+
 void Reader::NotePort(const char* portName)
 {
     tracedPort_ = portName != nullptr && *portName != '\0' ? portName : "-";

@@ -40,13 +40,17 @@ public:
     virtual int SendCommands(int handle, const char* commands, std::uint8_t* responseLength,
                              std::uint8_t* response);
     virtual int SelectSlot(int handle, std::uint8_t slot) = 0;
-    virtual int ReadSerialNumber(int handle, int length, char* buffer) = 0;
-    virtual int ReadVersion(int handle, int length, char* buffer) = 0;
-    virtual int MemReset(int handle, std::uint8_t* responseLength, std::uint8_t* response) = 0;
-    virtual int MemRead(int handle, int offset, int length, std::uint8_t* buffer) = 0;
-    virtual int MemVerify(int handle, std::uint8_t pinLength, const char* pin) = 0;
+
+    // The reader queries and the memory-card operations of a reader that
+    // has none: they do nothing and return 0. A driver whose maker's
+    // library offers them overrides them.
+    virtual int ReadSerialNumber(int handle, int length, char* buffer);
+    virtual int ReadVersion(int handle, int length, char* buffer);
+    virtual int MemReset(int handle, std::uint8_t* responseLength, std::uint8_t* response);
+    virtual int MemRead(int handle, int offset, int length, std::uint8_t* buffer);
+    virtual int MemVerify(int handle, std::uint8_t pinLength, const char* pin);
     virtual int MemChangePin(int handle, std::uint8_t pinLength, const char* oldPin,
-                             const char* newPin) = 0;
+                             const char* newPin);
 
     // Primitives of the Watchdata library; null when it did not load.
     CHexToBinFn CHexToBin = nullptr;

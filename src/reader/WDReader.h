@@ -19,8 +19,6 @@ public:
     int ResetCard(int handle, std::uint8_t* atrLength, std::uint8_t* atr) override;
     int CardPresent(int handle) override;
     int SelectSlot(int handle, std::uint8_t slot) override;
-    int ReadSerialNumber(int, int, char*) override { return 0; }
-    int ReadVersion(int, int, char*) override { return 0; }
     int MemReset(int handle, std::uint8_t* responseLength, std::uint8_t* response) override;
     int MemRead(int handle, int offset, int length, std::uint8_t* buffer) override;
     int MemVerify(int handle, std::uint8_t pinLength, const char* pin) override;

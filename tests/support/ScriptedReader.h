@@ -24,15 +24,6 @@ public:
     int ResetCard(int, std::uint8_t* atrLength, std::uint8_t*) override;
     int CardPresent(int) override { return kStatusOk; }
     int SelectSlot(int, std::uint8_t) override { return 0; }
-    int ReadSerialNumber(int, int, char*) override { return 0; }
-    int ReadVersion(int, int, char*) override { return 0; }
-    int MemReset(int, std::uint8_t*, std::uint8_t*) override { return kStatusFailure; }
-    int MemRead(int, int, int, std::uint8_t*) override { return kStatusFailure; }
-    int MemVerify(int, std::uint8_t, const char*) override { return kStatusFailure; }
-    int MemChangePin(int, std::uint8_t, const char*, const char*) override
-    {
-        return kStatusFailure;
-    }
 
 protected:
     int ExchangeApdu(int handle, const char* apduText, const std::uint8_t* apdu,
