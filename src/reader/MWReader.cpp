@@ -12,18 +12,18 @@ constexpr std::size_t kAnswerBuffer = 1024;
 
 }  // namespace
 
-MWReader::MWReader()
-    : mwic_(std::make_unique<platform::DynamicLibrary>("Mwic_32.dll")), memory_(*mwic_)
+MWReader::MWReader() : Memory4428Reader("Mwic_32.dll")
 {
-    if (!mwic_->IsLoaded())
+    const platform::DynamicLibrary& mwic = MakerLibrary();
+    if (!mwic.IsLoaded())
         return;
-    ic_init = mwic_->Function<ic_initFn>("ic_init");
-    ic_exit = mwic_->Function<ic_exitFn>("ic_exit");
-    get_status = mwic_->Function<get_statusFn>("get_status");
-    sam_slt_reset = mwic_->Function<sam_slt_resetFn>("sam_slt_reset");
-    sam_slt_protocol = mwic_->Function<sam_slt_protocolFn>("sam_slt_protocol");
-    srd_snr = mwic_->Function<srd_snrFn>("srd_snr");
-    srd_ver = mwic_->Function<srd_verFn>("srd_ver");
+    ic_init = mwic.Function<ic_initFn>("ic_init");
+    ic_exit = mwic.Function<ic_exitFn>("ic_exit");
+    get_status = mwic.Function<get_statusFn>("get_status");
+    sam_slt_reset = mwic.Function<sam_slt_resetFn>("sam_slt_reset");
+    sam_slt_protocol = mwic.Function<sam_slt_protocolFn>("sam_slt_protocol");
+    srd_snr = mwic.Function<srd_snrFn>("srd_snr");
+    srd_ver = mwic.Function<srd_verFn>("srd_ver");
 }
 
 MWReader::~MWReader() = default;
@@ -53,7 +53,7 @@ int MWReader::ResetCard(int handle, std::uint8_t* atrLength, std::uint8_t* atr)
         // A memory card gives no answer to reset of its own; it is found by
         // the memory-card check and reported with an empty answer, which
         // names no card operating system.
-        if (memory_.Reset(handle) == kStatusOk) {
+        if (MemReset(handle, nullptr, nullptr) == kStatusOk) {
             *atrLength = 0;
             return kStatusOk;
         }
@@ -92,24 +92,6 @@ int MWReader::ReadVersion(int handle, int length, char* buffer)
     if (srd_ver != nullptr)
         srd_ver(handle, length, buffer);
     return 0;
-}
-
-int MWReader::MemReset(int handle, std::uint8_t*, std::uint8_t*) { return memory_.Reset(handle); }
-
-int MWReader::MemRead(int handle, int offset, int length, std::uint8_t* buffer)
-{
-    return memory_.Read(handle, offset, length, buffer);
-}
-
-int MWReader::MemVerify(int handle, std::uint8_t pinLength, const char* pin)
-{
-    return memory_.Verify(handle, pinLength, pin);
-}
-
-int MWReader::MemChangePin(int handle, std::uint8_t pinLength, const char* oldPin,
-                           const char* newPin)
-{
-    return memory_.Change(handle, pinLength, oldPin, newPin);
 }
 
 // NAD (the slot), PCB, LEN, the APDU, and EDC = PCB ^ LEN ^ every APDU byte.

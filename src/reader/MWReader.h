@@ -1,16 +1,13 @@
 #pragma once
 
-#include <memory>
-
 #include "mwic_32/mwic_32.h"
-#include "reader/Memory4428Calls.h"
-#include "reader/Reader.h"
+#include "reader/Memory4428Reader.h"
 
 // Reader driver of the Mingwah reader, over the maker's library
 // "Mwic_32.dll". Every APDU travels in a T=1 block that this driver frames
 // itself; the driver remembers the selected slot and hands it to the maker's
-// functions.
-class MWReader final : public Reader {
+// functions. Memory cards are driven with the shared 4428 functions.
+class MWReader final : public Memory4428Reader {
 public:
     MWReader();
     ~MWReader() override;
@@ -22,11 +19,6 @@ public:
     int SelectSlot(int handle, std::uint8_t slot) override;
     int ReadSerialNumber(int handle, int length, char* buffer) override;
     int ReadVersion(int handle, int length, char* buffer) override;
-    int MemReset(int handle, std::uint8_t* responseLength, std::uint8_t* response) override;
-    int MemRead(int handle, int offset, int length, std::uint8_t* buffer) override;
-    int MemVerify(int handle, std::uint8_t pinLength, const char* pin) override;
-    int MemChangePin(int handle, std::uint8_t pinLength, const char* oldPin,
-                     const char* newPin) override;
 
 protected:
     int ExchangeApdu(int handle, const char* apduText, const std::uint8_t* apdu,
@@ -41,7 +33,5 @@ private:
     sam_slt_protocolFn sam_slt_protocol = nullptr;
     srd_snrFn srd_snr = nullptr;
     srd_verFn srd_ver = nullptr;
-    std::unique_ptr<platform::DynamicLibrary> mwic_;
-    Memory4428Calls memory_;
     int slot_ = 0;  // 0 user card, 1 PSAM
 };

@@ -8,17 +8,17 @@ constexpr int kNoCardCode = 1;  // icc_testcard: the socket is empty
 
 }  // namespace
 
-TEReader::TEReader()
-    : hnic_(std::make_unique<platform::DynamicLibrary>("Hnic32.dll")), memory_(*hnic_)
+TEReader::TEReader() : Memory4428Reader("Hnic32.dll")
 {
-    if (!hnic_->IsLoaded())
+    const platform::DynamicLibrary& hnic = MakerLibrary();
+    if (!hnic.IsLoaded())
         return;
-    com_open = hnic_->Function<com_openFn>("com_open");
-    com_close = hnic_->Function<com_closeFn>("com_close");
-    cpu_reset = hnic_->Function<cpu_resetFn>("cpu_reset");
-    icc_testcard = hnic_->Function<icc_testcardFn>("icc_testcard");
-    cpu_access = hnic_->Function<cpu_accessFn>("cpu_access");
-    cpu_selsocket = hnic_->Function<cpu_selsocketFn>("cpu_selsocket");
+    com_open = hnic.Function<com_openFn>("com_open");
+    com_close = hnic.Function<com_closeFn>("com_close");
+    cpu_reset = hnic.Function<cpu_resetFn>("cpu_reset");
+    icc_testcard = hnic.Function<icc_testcardFn>("icc_testcard");
+    cpu_access = hnic.Function<cpu_accessFn>("cpu_access");
+    cpu_selsocket = hnic.Function<cpu_selsocketFn>("cpu_selsocket");
 }
 
 TEReader::~TEReader() = default;
@@ -64,24 +64,6 @@ int TEReader::SelectSlot(int handle, std::uint8_t slot)
         return 0;
     NoteSlot(slot);
     return cpu_selsocket(handle, slot == kUserSlot ? 0 : 1);
-}
-
-int TEReader::MemReset(int handle, std::uint8_t*, std::uint8_t*) { return memory_.Reset(handle); }
-
-int TEReader::MemRead(int handle, int offset, int length, std::uint8_t* buffer)
-{
-    return memory_.Read(handle, offset, length, buffer);
-}
-
-int TEReader::MemVerify(int handle, std::uint8_t pinLength, const char* pin)
-{
-    return memory_.Verify(handle, pinLength, pin);
-}
-
-int TEReader::MemChangePin(int handle, std::uint8_t pinLength, const char* oldPin,
-                           const char* newPin)
-{
-    return memory_.Change(handle, pinLength, oldPin, newPin);
 }
 
 // The low 16 bits of cpu_access's result are the status word; the response
