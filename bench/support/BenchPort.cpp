@@ -1,6 +1,5 @@
 #include "BenchPort.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,23 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ToolRun.h"
 #include "text/HexText.h"
 
 namespace {
-
-std::string Run(const std::string& command)
-{
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        throw std::runtime_error("cannot run " + command);
-    std::string output;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, n);
-    if (pclose(pipe) != 0)
-        throw std::runtime_error(command + " failed: " + output);
-    return output;
-}
 
 // Trace lines read "<maker> <port> <user|psam> <>|<> <HEX>"; bytes of
 // secrets read "**" and count as bytes.
@@ -80,8 +66,7 @@ void BenchPort::Set(const std::string& name, const char* value)
 
 void BenchPort::MakeCard(const std::string& slotFile, const std::string& options) const
 {
-    Run(std::string(SICARD_BIN_DIR) + "/sicard-sim new " + options + " --force " +
-        CardPath(slotFile));
+    SimTool("new " + options + " --force " + CardPath(slotFile) + " 2>&1").Checked();
 }
 
 std::string BenchPort::CardPath(const std::string& slotFile) const

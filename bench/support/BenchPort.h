@@ -15,7 +15,11 @@
 // reader whose cards live in a fresh folder, made with sicard-sim as an
 // operator makes them. The transport is chosen at construction: "mem"
 // (the cards in memory, nothing written back), "sim" or "pcsc". Failures
-// throw std::runtime_error with what went wrong.
+// throw std::runtime_error with what went wrong. It shares the tests' pieces
+// that need no GoogleTest (the library host, the folders, sicard-sim run
+// through ToolRun) but is not the tests' SimulatedPort: that one checks each
+// step with GoogleTest's assertions, which the benchmark programs do not
+// link, and always runs on the sim transport.
 class BenchPort {
 public:
     explicit BenchPort(const std::string& transport);

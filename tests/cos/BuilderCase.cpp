@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -28,14 +27,6 @@ void BuilderCase::Check() const
     EXPECT_EQ(std::string(buffer.data(), length), *expected) << name;
     for (std::size_t i = length + 1; i < kBufferSize; ++i)
         ASSERT_EQ(buffer[i], kMarker) << name << ": byte " << i << " written past the text";
-}
-
-std::string BuilderCaseName(const BuilderCase& c)
-{
-    std::string name;
-    for (char ch : c.name)
-        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    return name;
 }
 
 void PrintTo(const BuilderCase& c, std::ostream* out)

@@ -17,6 +17,4 @@ struct BuilderCase {
     void Check() const;
 };
 
-// Test names for parameterised tables.
-std::string BuilderCaseName(const BuilderCase& c);
 void PrintTo(const BuilderCase& c, std::ostream* out);

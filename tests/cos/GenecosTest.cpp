@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BuilderCase.h"
+#include "CaseName.h"
 #include "MakerLibrary.h"
 #include "genecos/genecos.h"
 
@@ -212,10 +213,8 @@ TEST_P(GenecosBuilds, ExactCommandString)
     GetParam().Check();
 }
 
-INSTANTIATE_TEST_SUITE_P(Built, GenecosBuilds, testing::ValuesIn(BuiltCases()),
-                         [](const auto& info) { return BuilderCaseName(info.param); });
-INSTANTIATE_TEST_SUITE_P(Refused, GenecosBuilds, testing::ValuesIn(RefusedCases()),
-                         [](const auto& info) { return BuilderCaseName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Built, GenecosBuilds, testing::ValuesIn(BuiltCases()), CaseName());
+INSTANTIATE_TEST_SUITE_P(Refused, GenecosBuilds, testing::ValuesIn(RefusedCases()), CaseName());
 
 TEST(Genecos, EveryBuilderRefusesANullBuffer)
 {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BuilderCase.h"
+#include "CaseName.h"
 #include "MakerLibrary.h"
 #include "qtzcos/qtzcos.h"
 
@@ -167,10 +168,8 @@ TEST_P(QtzcosBuilds, ExactCommandString)
     GetParam().Check();
 }
 
-INSTANTIATE_TEST_SUITE_P(Built, QtzcosBuilds, testing::ValuesIn(BuiltCases()),
-                         [](const auto& info) { return BuilderCaseName(info.param); });
-INSTANTIATE_TEST_SUITE_P(Refused, QtzcosBuilds, testing::ValuesIn(RefusedCases()),
-                         [](const auto& info) { return BuilderCaseName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Built, QtzcosBuilds, testing::ValuesIn(BuiltCases()), CaseName());
+INSTANTIATE_TEST_SUITE_P(Refused, QtzcosBuilds, testing::ValuesIn(RefusedCases()), CaseName());
 
 TEST(Qtzcos, EveryBuilderRefusesANullBuffer)
 {

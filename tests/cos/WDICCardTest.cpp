@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BuilderCase.h"
+#include "CaseName.h"
 #include "card/WDICCard.h"
 
 namespace {
@@ -119,8 +120,7 @@ TEST_P(WDICCardBuilds, ExactCommandString)
     GetParam().Check();
 }
 
-INSTANTIATE_TEST_SUITE_P(Driver, WDICCardBuilds, testing::ValuesIn(DriverCases()),
-                         [](const auto& info) { return BuilderCaseName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Driver, WDICCardBuilds, testing::ValuesIn(DriverCases()), CaseName());
 
 TEST(WDICCard, RefusesANullBufferEvenWhenNothingIsToBeSent)
 {

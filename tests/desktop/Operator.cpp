@@ -1,10 +1,10 @@
 #include "Operator.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
 #include <thread>
+
+#include "ToolRun.h"
 
 namespace {
 
@@ -34,20 +34,12 @@ std::string FirstLine(const std::string& text)
 std::string Operator::Run(const std::string& command)
 {
     // No xdotool call may hang a test: each one is bounded.
-    FILE* pipe = popen(("timeout 20 " + command + " 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr)
-        throw std::runtime_error("cannot run " + command);
-    std::string output;
-    char buffer[1024];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, n);
-    pclose(pipe);
-    return output;
+    return ToolRun("timeout 20 " + command + " 2>/dev/null").output;
 }
 
 bool Operator::Available()
 {
-    return std::system("command -v xdotool >/dev/null 2>&1") == 0 &&
+    return ToolRun("command -v xdotool >/dev/null 2>&1").status == 0 &&
            std::getenv("DISPLAY") != nullptr;
 }
 
@@ -68,7 +60,7 @@ bool Operator::WaitGone(const std::string& window) const
     const std::string visible = "xdotool search --onlyvisible --name . | grep -qx " + window;
     for (auto end = std::chrono::steady_clock::now() + kBound;
          std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(kPoll)) {
-        if (std::system(visible.c_str()) != 0)
+        if (ToolRun(visible).status != 0)
             return true;
     }
     return false;

@@ -8,6 +8,7 @@
 #include "CardFactory.h"
 #include "CardImageJson.h"
 #include "IssuingCard.h"
+#include "OpenSslDes.h"
 #include "text/HexText.h"
 
 namespace {
@@ -96,9 +97,9 @@ TEST_P(ExternalAuthenticationTest, WrongAnswersCountDownToBlocked)
 TEST_P(ExternalAuthenticationTest, ChallengeIsNeededAndUsedUp)
 {
     const sim::Bytes random = card_.Challenge(0x00, 0x84, 8);
-    const sim::Bytes transient = oracle::Encrypt(oracle::Hex(kKey), random);
+    const sim::Bytes transient = OpenSslDes::Encrypt(oracle::Hex(kKey), random);
     const std::string answer = "0082000010" +
-                               HexText::FromBytes(oracle::Encrypt(transient, random)) +
+                               HexText::FromBytes(OpenSslDes::Encrypt(transient, random)) +
                                HexText::FromBytes(random);
     card_.Run({
         {"00820100080000000000000000", 0x6A86},

@@ -2,39 +2,21 @@
 // in the image, masked when shown unless asked for, refused where it does
 // not belong.
 
-#include <cstdio>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include "ImageStore.h"
 #include "TempDir.h"
+#include "ToolRun.h"
 #include "text/HexText.h"
 
 namespace {
 
 const std::string kKey = "00112233445566778899AABBCCDDEEFF";
 
-struct ToolRun {
-    int status;
-    std::string output;
-};
-
+// What an operator sees: standard error with the output.
 ToolRun Tool(const std::string& arguments)
 {
-    const std::string command = std::string(SICARD_BIN_DIR) + "/sicard-sim " + arguments + " 2>&1";
-    ToolRun run{-1, ""};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return run;
-    }
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe)) {
-        run.output += buffer;
-    }
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return SimTool(arguments + " 2>&1");
 }
 
 TEST(InitialKeyToolTest, MingwahCardTakesTheGivenKeyShownOnlyOnRequest)

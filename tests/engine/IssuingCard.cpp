@@ -1,9 +1,9 @@
 #include "IssuingCard.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include "CardImageJson.h"
+#include "OpenSslDes.h"
 #include "text/HexText.h"
 
 namespace oracle {
@@ -15,69 +15,16 @@ sim::Bytes Hex(const std::string& text)
     return bytes.value_or(sim::Bytes{});
 }
 
-namespace {
-
-sim::Bytes Cipher(const sim::Bytes& key, const sim::Bytes& data, bool encrypt)
-{
-    sim::Bytes full = key;
-    if (key.size() == 8) {
-        full.insert(full.end(), key.begin(), key.end());
-    }
-    full.insert(full.end(), key.begin(), key.begin() + 8);  // K1 K2 K1
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    sim::Bytes out(data.size() + 8);
-    int written = 0;
-    int last = 0;
-    const bool ok = EVP_CipherInit_ex(ctx, EVP_des_ede3_ecb(), nullptr, full.data(), nullptr,
-                                      encrypt ? 1 : 0) == 1 &&
-                    EVP_CIPHER_CTX_set_padding(ctx, 0) == 1 &&
-                    EVP_CipherUpdate(ctx, out.data(), &written, data.data(), int(data.size())) == 1 &&
-                    EVP_CipherFinal_ex(ctx, out.data() + written, &last) == 1;
-    EVP_CIPHER_CTX_free(ctx);
-    EXPECT_TRUE(ok) << "OpenSSL DES failed";
-    out.resize(ok ? std::size_t(written + last) : 0);
-    return out;
-}
-
-}  // namespace
-
-sim::Bytes Encrypt(const sim::Bytes& key, const sim::Bytes& data)
-{
-    return Cipher(key, data, true);
-}
-
-sim::Bytes Decrypt(const sim::Bytes& key, const sim::Bytes& data)
-{
-    return Cipher(key, data, false);
-}
-
-sim::Bytes Pad(const sim::Bytes& data, bool always)
-{
-    if (!always && data.size() % 8 == 0) {
-        return data;
-    }
-    sim::Bytes out = data;
-    out.push_back(0x80);
-    while (out.size() % 8 != 0) {
-        out.push_back(0x00);
-    }
-    return out;
-}
-
-sim::Bytes DesMac(const sim::Bytes& key, const sim::Bytes& data)
-{
-    const sim::Bytes padded = Pad(data, true);
-    sim::Bytes chain(8, 0x00);
-    for (std::size_t at = 0; at < padded.size(); at += 8) {
-        for (std::size_t i = 0; i < 8; ++i) {
-            chain[i] ^= padded[at + i];
-        }
-        chain = Encrypt(key, chain);
-    }
-    return chain;
-}
-
 }  // namespace oracle
+
+sim::CardKey NewKey(sim::KeyType type, std::uint8_t id, const sim::Bytes& value)
+{
+    sim::CardKey key;
+    key.type = type;
+    key.id = id;
+    key.value = value;
+    return key;
+}
 
 IssuingCard::IssuingCard(sim::CardImage image) : card(std::move(image))
 {
@@ -133,7 +80,7 @@ sim::Bytes IssuingCard::Challenge(std::uint8_t cla, std::uint8_t ins, std::size_
 
 sim::Response IssuingCard::Authenticate(std::uint8_t keyId, const sim::Bytes& key)
 {
-    const sim::Bytes cryptogram = oracle::Encrypt(key, Challenge(0x00, 0x84, 8));
+    const sim::Bytes cryptogram = OpenSslDes::Encrypt(key, Challenge(0x00, 0x84, 8));
     sim::Bytes apdu{0x00, 0x82, 0x00, keyId, 0x08};
     apdu.insert(apdu.end(), cryptogram.begin(), cryptogram.end());
     return Send(apdu);
@@ -143,8 +90,8 @@ sim::Response IssuingCard::AuthenticateWithChallenge(std::uint8_t keyId, const s
                                                      std::optional<std::uint8_t> extra)
 {
     const sim::Bytes random = Challenge(0x00, 0x84, 8);
-    const sim::Bytes transient = oracle::Encrypt(key, random);
-    const sim::Bytes cryptogram = oracle::Encrypt(transient, random);
+    const sim::Bytes transient = OpenSslDes::Encrypt(key, random);
+    const sim::Bytes cryptogram = OpenSslDes::Encrypt(transient, random);
     sim::Bytes apdu{0x00, 0x82, 0x00, keyId, std::uint8_t(extra ? 0x11 : 0x10)};
     apdu.insert(apdu.end(), cryptogram.begin(), cryptogram.end());
     apdu.insert(apdu.end(), random.begin(), random.end());
@@ -159,20 +106,21 @@ sim::Response IssuingCard::CretTransportKey(std::uint8_t p1, const sim::Bytes& p
 {
     sim::Bytes block = Challenge(0x80, 0xCC, 4);
     block.resize(8, 0x00);
-    const sim::Bytes sessionKey = oracle::Encrypt(protecting, block);
+    const sim::Bytes sessionKey = OpenSslDes::Encrypt(protecting, block);
     sim::Bytes plain{0x10};
     plain.insert(plain.end(), key.begin(), key.end());
-    const sim::Bytes cryptogram = oracle::Encrypt(sessionKey, oracle::Pad(plain, false));
+    const sim::Bytes cryptogram =
+        OpenSslDes::Encrypt(sessionKey, OpenSslDes::PadUnlessWhole(plain));
     sim::Bytes apdu{0x84, 0xC6, p1, 0x00, 0x1C};
     apdu.insert(apdu.end(), cryptogram.begin(), cryptogram.end());
-    sim::Bytes mac = oracle::DesMac(sessionKey, apdu);
+    sim::Bytes mac = OpenSslDes::CbcMac(sessionKey, apdu);
     mac.resize(4);
     if (spoilMac) {
         mac[0] ^= 0x01;
     }
     apdu.insert(apdu.end(), mac.begin(), mac.end());
     apdu.push_back(0x04);
-    cretAnswer = oracle::DesMac(sessionKey, mac);
+    cretAnswer = OpenSslDes::CbcMac(sessionKey, mac);
     cretAnswer.resize(4);
     return Send(apdu);
 }
@@ -181,13 +129,14 @@ sim::Response IssuingCard::CretInstallKey(const sim::Bytes& protecting,
                                           const sim::Bytes& attributes, const sim::Bytes& key,
                                           bool spoilMac)
 {
-    const sim::Bytes transient = oracle::Encrypt(protecting, Challenge(0x00, 0x84, 8));
+    const sim::Bytes transient = OpenSslDes::Encrypt(protecting, Challenge(0x00, 0x84, 8));
     sim::Bytes plain = attributes;
     plain.insert(plain.end(), key.begin(), key.end());
-    const sim::Bytes cryptogram = oracle::Encrypt(transient, oracle::Pad(plain, false));
+    const sim::Bytes cryptogram =
+        OpenSslDes::Encrypt(transient, OpenSslDes::PadUnlessWhole(plain));
     sim::Bytes apdu{0x84, 0xD4, 0x01, 0x00, std::uint8_t(cryptogram.size() + 4)};
     apdu.insert(apdu.end(), cryptogram.begin(), cryptogram.end());
-    sim::Bytes mac = oracle::DesMac(transient, apdu);
+    sim::Bytes mac = OpenSslDes::CbcMac(transient, apdu);
     mac.resize(4);
     if (spoilMac) {
         mac[3] ^= 0x80;

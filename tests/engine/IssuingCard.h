@@ -8,18 +8,13 @@
 #include "ApduScript.h"
 #include "Card.h"
 
-// The cryptograms a terminal computes, on OpenSSL's EVP directly (not the
-// project's DES code, which the cards use to check them).
 namespace oracle {
+// The bytes of a hex text written in a test; a failure when it is not hex.
 sim::Bytes Hex(const std::string& text);
-// ECB: an 8-byte key is single DES (as K K K), a 16-byte key two-key triple DES.
-sim::Bytes Encrypt(const sim::Bytes& key, const sim::Bytes& data);
-sim::Bytes Decrypt(const sim::Bytes& key, const sim::Bytes& data);
-// 80 then 00 up to a multiple of 8; `always` adds a block to whole blocks.
-sim::Bytes Pad(const sim::Bytes& data, bool always);
-// DES CBC MAC under an 8-byte key from a zero initial value over the padded data.
-sim::Bytes DesMac(const sim::Bytes& key, const sim::Bytes& data);
 }  // namespace oracle
+
+// A key of a type, identifier and value, everything else as a new key has it.
+sim::CardKey NewKey(sim::KeyType type, std::uint8_t id, const sim::Bytes& value);
 
 // A powered simulated card for issuing scripts. Every refusal must leave
 // the card image byte-identical and unmarked; the runner checks that for

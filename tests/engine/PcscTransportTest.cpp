@@ -13,7 +13,7 @@
 #include "ScopedEnv.h"
 #include "TempDir.h"
 #include "Transport.h"
-#include "ViccChild.h"
+#include "ViccProcess.h"
 #include "VpcdLock.h"
 #include "text/HexText.h"
 
@@ -73,8 +73,8 @@ TEST(PcscTransportTest, ResetsBothSlotsAndReadsThePsamTerminalNumber)
     psam.terminal = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
     sim::ImageStore::Save(dir.File("psam.json"), sim::CardFactory::Create(psam));
 
-    ViccChild userCard(dir.File("user.json"), 35963, true);
-    ViccChild psamCard(dir.File("psam.json"), 35964, false);
+    ViccProcess userCard(dir.File("user.json"), 35963, true);
+    ViccProcess psamCard(dir.File("psam.json"), 35964, false);
     ASSERT_TRUE(WaitFor(*port, Slot::User, kOk)) << "the user card never appeared";
     ASSERT_TRUE(WaitFor(*port, Slot::Psam, kOk)) << "the PSAM never appeared";
 

@@ -7,11 +7,12 @@
 
 #include "CardFactory.h"
 #include "CardImageJson.h"
+#include "OpenSslDes.h"
 #include "SchemeOracle.h"
 
 namespace {
 
-using oracle::Concat;
+using OpenSslDes::Concat;
 using oracle::Hex;
 using oracle::HexOf;
 
@@ -20,22 +21,13 @@ const sim::Bytes kStk = Hex("4AF15078C23D0717EE1B32649B6E6A18");
 const sim::Bytes kDivData = Hex("0123456789ABCDEF");
 const sim::Bytes kUnblockConstant = Hex("3A7D5E19C2B84F60");
 
-sim::CardKey Key(sim::KeyType type, std::uint8_t id, const sim::Bytes& value)
-{
-    sim::CardKey key;
-    key.type = type;
-    key.id = id;
-    key.value = value;
-    return key;
-}
-
 sim::CardImage NewUserCard(sim::CardFamily family)
 {
     sim::NewCardOptions options;
     options.family = family;
     options.layout = "purse";
-    options.applicationKeys = {Key(sim::KeyType::Irk, 1, oracle::Diversify(kIrk, {kDivData})),
-                               Key(sim::KeyType::Stk, 1, oracle::Diversify(kStk, {kDivData}))};
+    options.applicationKeys = {NewKey(sim::KeyType::Irk, 1, oracle::Diversify(kIrk, {kDivData})),
+                               NewKey(sim::KeyType::Stk, 1, oracle::Diversify(kStk, {kDivData}))};
     return sim::CardFactory::Create(options);
 }
 
@@ -43,7 +35,8 @@ sim::CardImage NewPsam()
 {
     sim::NewCardOptions options;
     options.family = sim::CardFamily::Psam;
-    options.psamKeys = {Key(sim::KeyType::Irk, 0x09, kIrk), Key(sim::KeyType::Stk, 0x01, kStk)};
+    options.psamKeys = {NewKey(sim::KeyType::Irk, 0x09, kIrk),
+                        NewKey(sim::KeyType::Stk, 0x01, kStk)};
     return sim::CardFactory::Create(options);
 }
 
@@ -63,7 +56,7 @@ protected:
         const sim::Bytes r = card_.Challenge(0x00, 0x84, 8);
         const std::string setUp = "BFDE280910" + HexOf(kDivData) + HexOf(r);
         const sim::Bytes working = oracle::WorkingKey(oracle::Diversify(kIrk, {kDivData}), r);
-        const sim::Bytes expectedE = oracle::Encrypt(working, pinBlock);
+        const sim::Bytes expectedE = OpenSslDes::Encrypt(working, pinBlock);
         psam_.Run({{setUp.c_str(), 0x9000}});
         const sim::Response e = psam_.Send("80FA000008" + HexOf(pinBlock));
         EXPECT_EQ(HexOf(e.data), HexOf(expectedE));
@@ -80,7 +73,7 @@ protected:
     std::string UnblockCommand(bool spoilMac = false)
     {
         const sim::Bytes r = card_.Challenge(0x00, 0x84, 8);
-        sim::Bytes mac = oracle::Mac4(oracle::Encrypt(r, kUnblockConstant), Hex("8424000004"));
+        sim::Bytes mac = oracle::Mac4(OpenSslDes::Encrypt(r, kUnblockConstant), Hex("8424000004"));
         if (spoilMac) {
             mac[3] ^= 0x80;
         }

@@ -7,11 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "CardFactory.h"
+#include "OpenSslDes.h"
 #include "SchemeOracle.h"
 
 namespace {
 
-using oracle::Concat;
+using OpenSslDes::Concat;
 using oracle::Hex;
 using oracle::HexOf;
 
@@ -23,22 +24,14 @@ const sim::Bytes kChallenge = Hex("0102030405060708");
 const std::vector<sim::Bytes> kFactors{Hex("1111111111111111"), Hex("2222222222222222"),
                                        Hex("3333333333333333")};
 
-sim::CardKey Master(sim::KeyType type, std::uint8_t index, const sim::Bytes& value)
-{
-    sim::CardKey key;
-    key.type = type;
-    key.id = index;
-    key.value = value;
-    return key;
-}
-
 sim::CardImage NewPsam()
 {
     sim::NewCardOptions options;
     options.family = sim::CardFamily::Psam;
     options.terminal = kTerminal;
-    options.psamKeys = {Master(sim::KeyType::Irk, 0x09, kIrk), Master(sim::KeyType::Dpk, 0x01, kDpk),
-                        Master(sim::KeyType::Stk, 0x01, kStk)};
+    options.psamKeys = {NewKey(sim::KeyType::Irk, 0x09, kIrk),
+                        NewKey(sim::KeyType::Dpk, 0x01, kDpk),
+                        NewKey(sim::KeyType::Stk, 0x01, kStk)};
     return sim::CardFactory::Create(options);
 }
 
@@ -76,7 +69,7 @@ TEST_F(PsamTest, KeySetUpDiversifiesByTheLevelOfTheUsageAndEncrypts)
         const sim::Bytes working = oracle::WorkingKey(oracle::Diversify(kIrk, factors), kChallenge);
         psam_.Run({{SetUp(c.usage, 0x09, c.levels).c_str(), 0x9000, ""},
                    {("80FA000008" + HexOf(block)).c_str(), 0x9000,
-                    HexOf(oracle::Encrypt(working, block)).c_str()}});
+                    HexOf(OpenSslDes::Encrypt(working, block)).c_str()}});
     }
 }
 
@@ -136,7 +129,7 @@ TEST_F(PsamTest, PurchaseMacCountsTheSerialAndChecksMac2Once)
         SCOPED_TRACE(int(serial));
         const sim::Bytes serialBytes{0x00, 0x00, 0x00, serial};
         const sim::Bytes sespk =
-            oracle::Encrypt(dpk, Concat({Hex("A1B2C3D4"), Hex("0005"), {0x00, serial}}));
+            OpenSslDes::Encrypt(dpk, Concat({Hex("A1B2C3D4"), Hex("0005"), {0x00, serial}}));
         const sim::Bytes mac1 = oracle::Mac4(
             sespk, Concat({Hex("000003E8000000640000000A"), {0x32}, kTerminal,
                            Hex("20261212153000")}));

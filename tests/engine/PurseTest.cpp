@@ -7,11 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "CardFactory.h"
+#include "OpenSslDes.h"
 #include "SchemeOracle.h"
 
 namespace {
 
-using oracle::Concat;
+using OpenSslDes::Concat;
 using oracle::Hex;
 using oracle::HexOf;
 
@@ -21,15 +22,6 @@ const sim::Bytes kDtk = Hex("C27DC348EBA51537D67E4588FD788615");
 const sim::Bytes kDivData = Hex("0000000012345678");
 const sim::Bytes kTerminal = Hex("112233445566");
 const sim::Bytes kDateTime = Hex("20261212153000");
-
-sim::CardKey Key(sim::KeyType type, std::uint8_t id, const sim::Bytes& value)
-{
-    sim::CardKey key;
-    key.type = type;
-    key.id = id;
-    key.value = value;
-    return key;
-}
 
 sim::Bytes CardKey(const sim::Bytes& master)
 {
@@ -52,9 +44,9 @@ sim::CardImage NewUserCard(sim::CardFamily family, std::uint32_t balance)
     options.family = family;
     options.layout = "purse";
     options.balance = balance;
-    options.applicationKeys = {Key(sim::KeyType::Dlk, 1, CardKey(kDlk)),
-                               Key(sim::KeyType::Dpk, 1, CardKey(kDpk)),
-                               Key(sim::KeyType::Dtk, 1, CardKey(kDtk))};
+    options.applicationKeys = {NewKey(sim::KeyType::Dlk, 1, CardKey(kDlk)),
+                               NewKey(sim::KeyType::Dpk, 1, CardKey(kDpk)),
+                               NewKey(sim::KeyType::Dtk, 1, CardKey(kDtk))};
     return sim::CardFactory::Create(options);
 }
 
@@ -63,7 +55,7 @@ sim::CardImage NewPsam()
     sim::NewCardOptions options;
     options.family = sim::CardFamily::Psam;
     options.terminal = kTerminal;
-    options.psamKeys = {Key(sim::KeyType::Dpk, 0x01, kDpk)};
+    options.psamKeys = {NewKey(sim::KeyType::Dpk, 0x01, kDpk)};
     return sim::CardFactory::Create(options);
 }
 
@@ -91,7 +83,7 @@ protected:
         if (init.data.size() != 16) {
             return {};
         }
-        sessionKey = oracle::Encrypt(
+        sessionKey = OpenSslDes::Encrypt(
             CardKey(kDlk), Concat({Slice(init.data, 8, 4), Slice(init.data, 4, 2), Hex("8000")}));
         EXPECT_EQ(HexOf(Slice(init.data, 12, 4)),
                   HexOf(oracle::Mac4(sessionKey, Concat({Slice(init.data, 0, 4), amount, {0x31},
@@ -126,7 +118,7 @@ protected:
             return {};
         }
         if (sessionKey) {
-            *sessionKey = oracle::Encrypt(CardKey(kDpk),
+            *sessionKey = OpenSslDes::Encrypt(CardKey(kDpk),
                                           Concat({random, counter, Slice(mac1.data, 2, 2)}));
         }
         return "805401000F" + HexOf(Slice(mac1.data, 0, 4)) + HexOf(kDateTime) +

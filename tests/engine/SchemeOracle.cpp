@@ -1,5 +1,6 @@
 #include "SchemeOracle.h"
 
+#include "OpenSslDes.h"
 #include "text/HexText.h"
 
 namespace oracle {
@@ -7,48 +8,29 @@ namespace oracle {
 sim::Bytes Diversify(const sim::Bytes& key, const std::vector<sim::Bytes>& factors)
 {
     sim::Bytes current = key;
-    for (const sim::Bytes& factor : factors) {
-        sim::Bytes inverted = factor;
-        for (auto& b : inverted) {
-            b = std::uint8_t(~b);
-        }
-        current = Concat({Encrypt(current, factor), Encrypt(current, inverted)});
-    }
+    for (const sim::Bytes& factor : factors)
+        current = OpenSslDes::Diversify(current, factor);
     return current;
 }
 
 sim::Bytes WorkingKey(const sim::Bytes& key, const sim::Bytes& challenge)
 {
-    return Encrypt(key, challenge);
+    return OpenSslDes::Encrypt(key, challenge);
 }
 
 sim::Bytes Mac4(const sim::Bytes& key, const sim::Bytes& data)
 {
-    sim::Bytes mac = DesMac(key, data);
+    sim::Bytes mac = OpenSslDes::CbcMac(key, data);
     mac.resize(4);
     return mac;
 }
 
 sim::Bytes ChainMac4(const sim::Bytes& key, const sim::Bytes& iv, const sim::Bytes& blocks)
 {
-    sim::Bytes chain = iv;
-    for (std::size_t at = 0; at + 8 <= blocks.size(); at += 8) {
-        for (std::size_t i = 0; i < 8; ++i) {
-            chain[i] ^= blocks[at + i];
-        }
-        chain = Encrypt(key, chain);
-    }
-    chain.resize(4);
-    return chain;
-}
-
-sim::Bytes Concat(std::initializer_list<sim::Bytes> parts)
-{
-    sim::Bytes out;
-    for (const sim::Bytes& part : parts) {
-        out.insert(out.end(), part.begin(), part.end());
-    }
-    return out;
+    sim::Bytes mac = OpenSslDes::EncryptCbc(key, iv, blocks);
+    mac.erase(mac.begin(), mac.end() - 8);
+    mac.resize(4);
+    return mac;
 }
 
 std::string HexOf(const sim::Bytes& bytes)

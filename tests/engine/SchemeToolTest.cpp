@@ -4,43 +4,29 @@
 // purchase, the PIN reload, the PSAM-made external authentication and a
 // load with the security module's process key all pass.
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <fstream>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "ImageStore.h"
+#include "OpenSslDes.h"
 #include "SchemeOracle.h"
 #include "TempDir.h"
+#include "ToolRun.h"
 
 namespace {
 
-using oracle::Concat;
+using OpenSslDes::Concat;
 using oracle::Hex;
 using oracle::HexOf;
 
 const std::string kDivData = "0000000012345678";
 
-int Tool(const std::string& arguments, std::string* output = nullptr)
+// What an operator sees: standard error with the output.
+ToolRun Tool(const std::string& arguments)
 {
-    const std::string command = std::string(SICARD_BIN_DIR) + "/sicard-sim " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return -1;
-    }
-    char buffer[512];
-    std::string text;
-    while (fgets(buffer, sizeof buffer, pipe)) {
-        text += buffer;
-    }
-    const int status = pclose(pipe);
-    if (output) {
-        *output = text;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return SimTool(arguments + " 2>&1");
 }
 
 // A master key of the scheme's key-set file, by index.
@@ -62,9 +48,10 @@ protected:
     SchemeToolTest()
         : psamFile_(dir_.File("psam.json")), cardFile_(dir_.File("user.json"))
     {
-        EXPECT_EQ(Tool("new --family psam --terminal 112233445566 " + psamFile_), 0);
+        EXPECT_EQ(Tool("new --family psam --terminal 112233445566 " + psamFile_).status, 0);
         EXPECT_EQ(Tool("new --family mingwah --layout purse --div-data " + kDivData +
-                       " --balance 2710 --pin 1234 " + cardFile_),
+                       " --balance 2710 --pin 1234 " + cardFile_)
+                      .status,
                   0);
         psam_ = std::make_unique<IssuingCard>(sim::ImageStore::Load(psamFile_));
         card_ = std::make_unique<IssuingCard>(sim::ImageStore::Load(cardFile_));
@@ -142,7 +129,7 @@ TEST_F(SchemeToolTest, LoadWithTheSecurityModulesProcessKey)
     const sim::Response init = card_->Send("805000020B0100000100112233445566");
     ASSERT_EQ(init.data.size(), 16u);
     // The process key as the security module derives it from DLK 000A.
-    const sim::Bytes sessionKey = oracle::Encrypt(
+    const sim::Bytes sessionKey = OpenSslDes::Encrypt(
         oracle::Diversify(Master("000A"), {Hex(kDivData)}),
         Concat({sim::Bytes(init.data.begin() + 8, init.data.begin() + 12),
                 sim::Bytes(init.data.begin() + 4, init.data.begin() + 6), Hex("8000")}));
@@ -159,11 +146,11 @@ TEST_F(SchemeToolTest, ApplicationBlockWithTheMaintenanceKeyShowsInTheImage)
     const sim::Bytes mac = psam_->Send("80FA0500100000000000000000841E000104800000").data;
     card_->Run({{("841E000104" + HexOf(mac)).c_str(), 0x9000}, {"805C000204", 0x6A81}});
     sim::ImageStore::Save(cardFile_, card_->card.Image());
-    std::string output;
-    EXPECT_EQ(Tool("show " + cardFile_, &output), 0);
-    EXPECT_NE(output.find("DF01 DF  name D15600000501  create F0 erase F0  BLOCKED"),
+    const ToolRun run = Tool("show " + cardFile_);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.output.find("DF01 DF  name D15600000501  create F0 erase F0  BLOCKED"),
               std::string::npos)
-        << output;
+        << run.output;
 }
 
 TEST(SchemeToolOptionsTest, RefusesPurseOptionsThatDoNotFit)
@@ -188,9 +175,9 @@ TEST(SchemeToolOptionsTest, RefusesPurseOptionsThatDoNotFit)
              Case{"--family psam --keyset /nonexistent/keyset.json", "cannot read the key set"},
          }) {
         SCOPED_TRACE(c.options);
-        std::string output;
-        EXPECT_EQ(Tool(std::string("new ") + c.options + " " + file, &output), 1);
-        EXPECT_NE(output.find(c.message), std::string::npos) << output;
+        const ToolRun run = Tool(std::string("new ") + c.options + " " + file);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
         EXPECT_FALSE(std::ifstream(file).good()) << "a refused card was written";
     }
 }

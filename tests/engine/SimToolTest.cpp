@@ -2,10 +2,8 @@
 // to overwrite, refusing options that do not fit, showing images with key
 // values masked.
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <memory>
 
@@ -13,29 +11,14 @@
 
 #include "ImageStore.h"
 #include "TempDir.h"
+#include "ToolRun.h"
 
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string output;
-};
-
+// What an operator sees: standard error with the output.
 ToolRun Tool(const std::string& arguments)
 {
-    const std::string command = std::string(SICARD_BIN_DIR) + "/sicard-sim " + arguments + " 2>&1";
-    ToolRun run{-1, ""};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return run;
-    }
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe)) {
-        run.output += buffer;
-    }
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return SimTool(arguments + " 2>&1");
 }
 
 TEST(SimToolTest, CreatesAndShowsCards)

@@ -13,7 +13,7 @@
 #include "CardFactory.h"
 #include "ImageStore.h"
 #include "TempDir.h"
-#include "ViccChild.h"
+#include "ViccProcess.h"
 #include "text/HexText.h"
 
 namespace {
@@ -121,7 +121,7 @@ TEST(ViccProtocolTest, AnswersFramesAndReconnects)
 {
     TempDir dir;
     FakeVpcd vpcd;
-    ViccChild vicc(MakeCard(dir), vpcd.Port(), false);
+    ViccProcess vicc(MakeCard(dir), vpcd.Port(), false);
     ASSERT_TRUE(vpcd.Accept());
     EXPECT_EQ(vpcd.Exchange("04"), "3B6D00008C00312E318643000000000003");
     vpcd.Send("01");
@@ -146,7 +146,7 @@ TEST(ViccProtocolTest, AnswersAsAT0CardWhenAsked)
 {
     TempDir dir;
     FakeVpcd vpcd;
-    ViccChild vicc(MakeCard(dir), vpcd.Port(), true);
+    ViccProcess vicc(MakeCard(dir), vpcd.Port(), true);
     ASSERT_TRUE(vpcd.Accept());
     vpcd.Send("01");
     EXPECT_EQ(vpcd.Exchange("00A4000002DF01"), "610A");
@@ -163,7 +163,7 @@ TEST(ViccProtocolTest, AnswersAsAT0CardWhenAsked)
 TEST(ViccProtocolTest, RefusesAMissingImage)
 {
     TempDir dir;
-    ViccChild vicc(dir.File("none.json"), 1, false);
+    ViccProcess vicc(dir.File("none.json"), 1, false);
     EXPECT_EQ(vicc.Wait(), 1);
 }
 

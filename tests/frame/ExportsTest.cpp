@@ -2,28 +2,24 @@
 // and the host-integration API, and nothing else.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <set>
+#include <sstream>
 #include <string>
+
+#include "ToolRun.h"
 
 namespace {
 
 std::set<std::string> DefinedDynamicSymbols(const std::string& library)
 {
     std::set<std::string> symbols;
-    const std::string command = "nm -D --defined-only '" + library + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return symbols;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        std::string text = line;
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+    std::istringstream lines(ToolRun("nm -D --defined-only '" + library + "'").output);
+    for (std::string text; std::getline(lines, text);) {
+        if (!text.empty() && text.back() == '\r')
             text.pop_back();
         const auto space = text.rfind(' ');
         symbols.insert(space == std::string::npos ? text : text.substr(space + 1));
     }
-    pclose(pipe);
     return symbols;
 }
 

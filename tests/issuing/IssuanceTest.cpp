@@ -34,16 +34,24 @@ struct BlankCard {
     const char* masterKeyId; // the master key's identifier on this family
 };
 
-class InsertMasterKeyTest : public ::testing::TestWithParam<BlankCard> {};
+class InsertMasterKeyTest : public ::testing::TestWithParam<BlankCard> {
+protected:
+    // The row's blank card in the reader, given the new master key.
+    void InsertMasterKey()
+    {
+        world.NewBlankCard(GetParam().family, GetParam().initialKey);
+        world.Start();
+        ASSERT_EQ(world.InsertMKey(GetParam().oldKey, kMasterKey), 1)
+            << ::testing::PrintToString(world.Messages());
+    }
+
+    SimulatedIssuance world;
+};
 
 TEST_P(InsertMasterKeyTest, MakesTheMfItsKeyFileAndTheNewMasterKey)
 {
     const BlankCard& blank = GetParam();
-    SimulatedIssuance world;
-    world.NewBlankCard(blank.family, blank.initialKey);
-    world.Start();
-    ASSERT_EQ(world.InsertMKey(blank.oldKey, kMasterKey), 1)
-        << ::testing::PrintToString(world.Messages());
+    ASSERT_NO_FATAL_FAILURE(InsertMasterKey());
     EXPECT_TRUE(world.Messages().empty()) << ::testing::PrintToString(world.Messages());
 
     const nlohmann::json mf = world.Image()["files"];
@@ -63,12 +71,7 @@ TEST_P(InsertMasterKeyTest, MakesTheMfItsKeyFileAndTheNewMasterKey)
 // the initialisation, with the card's status word, and nothing changes.
 TEST_P(InsertMasterKeyTest, AWrongOldMasterKeyChangesNothing)
 {
-    const BlankCard& blank = GetParam();
-    SimulatedIssuance world;
-    world.NewBlankCard(blank.family, blank.initialKey);
-    world.Start();
-    ASSERT_EQ(world.InsertMKey(blank.oldKey, kMasterKey), 1)
-        << ::testing::PrintToString(world.Messages());
+    ASSERT_NO_FATAL_FAILURE(InsertMasterKey());
     ASSERT_EQ(world.CreateDF(10, nullptr, "3F00", "", 0), 1);  // the MF finished
     ASSERT_EQ(world.Reset(), 1);
     world.ClearMessages();

@@ -22,12 +22,6 @@ constexpr const char* kBlankCardKey = "5C2E8A1F70B4D36952A0E7C1B8F3640D";
 const std::string kFixedWDKeyHex = ToHex(Bytes{'Q', 'Z', 'V', 'T', 'R', 'K', 'M', 'W', 'P', 'L',
                                                'H', 'x', 'n', 'd', 'G', 'S'});
 
-Bytes Concat(Bytes a, const Bytes& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 // The EXTERNAL AUTHENTICATE of SICSEA: the challenge under the challenge
 // triple-DES-encrypted under the key, then the challenge itself.
 std::string SicseaApdu(const std::string& keyHex, const std::string& challengeHex,
@@ -51,7 +45,7 @@ std::string CretKeyApdu(const std::string& p1, const std::string& sourceHex,
     const Bytes encrypted =
         OpenSslDes::Des(session, OpenSslDes::Pad(FromHex("10" + payloadHex)));
     const Bytes header = FromHex("84C6" + p1 + "001C");
-    const Bytes mac = OpenSslDes::DesMac(session, Concat(header, encrypted));
+    const Bytes mac = OpenSslDes::DesMac(session, OpenSslDes::Concat({header, encrypted}));
     return ToHex(header) + ToHex(encrypted) + ToHex(mac) + "04";
 }
 
@@ -155,8 +149,8 @@ TEST_F(IssuingWireTest, CretMasterKeyIsReplacedUnderTheInitialKeyAndTheChallenge
     const Bytes encrypted = OpenSslDes::Des(
         transport, OpenSslDes::Pad(FromHex(std::string("1F30F0F0020188") + kKey)));
     const Bytes header = FromHex("84D401001C");
-    EXPECT_EQ(sent[3], ToHex(header) + ToHex(encrypted) +
-                           ToHex(OpenSslDes::DesMac(transport, Concat(header, encrypted))));
+    const Bytes mac = OpenSslDes::DesMac(transport, OpenSslDes::Concat({header, encrypted}));
+    EXPECT_EQ(sent[3], ToHex(header) + ToHex(encrypted) + ToHex(mac));
     // Then the reset information with the placeholder serial.
     EXPECT_EQ(sent[4], "80E02F010F2D01" "8C00312E318643111111111111");
     EXPECT_TRUE(host.Messages().empty());

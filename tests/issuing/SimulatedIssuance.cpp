@@ -20,12 +20,13 @@ void SimulatedIssuance::NewBlankCard(const std::string& family, const std::strin
 {
     const std::string key = initialKey.empty() ? "" : " --initial-key " + initialKey;
     SimTool("new --family " + family + " --layout blank --force" + key + " " + CardFile() +
-            " 2>&1");
+            " 2>&1")
+        .Checked();
 }
 
 nlohmann::json SimulatedIssuance::Image() const
 {
-    return nlohmann::json::parse(SimTool("show --keys --json " + CardFile()));
+    return nlohmann::json::parse(SimTool("show --keys --json " + CardFile()).Checked());
 }
 
 nlohmann::json SimulatedIssuance::ImageWithoutTries() const

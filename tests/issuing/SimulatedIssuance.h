@@ -32,7 +32,7 @@ public:
     int SICSEA(const char* keyId, const char* extra, const char* key);
 
 private:
-    std::string CardFile() const { return File("ports/COM1/user.json"); }
+    std::string CardFile() const { return File(kUserFile); }
 };
 
 // Finds a file by its identifier among a directory's files (null when none).

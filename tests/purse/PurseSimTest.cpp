@@ -17,6 +17,7 @@ namespace {
 
 using Strings = std::vector<std::string>;
 using OpenSslDes::Bytes;
+using OpenSslDes::Concat;
 using OpenSslDes::DesMac;
 using OpenSslDes::FromHex;
 using OpenSslDes::ToHex;
@@ -27,16 +28,6 @@ constexpr const char* kDivData = "0000000000000001";
 constexpr const char* kTerminal = "112233445566";
 constexpr const char* kLoadTime = "20261212101500";
 constexpr const char* kPurchaseTime = "20261212113000";
-
-std::string Tool() { return std::string(SICARD_BIN_DIR) + "/sicard-sim"; }
-
-Bytes Concat(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
 
 // The TAC key of a card: the two halves of its DTK XORed.
 Bytes TacKey(const std::string& dtkHex)
@@ -53,7 +44,9 @@ protected:
     void SetUp() override
     {
         world.NewBlankCard("watchdata");
-        MakePsam();
+        // A PSAM with the scheme's keys: its DPK 01 is the key set's
+        // purchase master key 0002.
+        world.NewPsam(std::string("--terminal ") + kTerminal);
         world.Start();
         ASSERT_EQ(world.Get<decltype(&::ConnectToHostByParm)>("ConnectToHostByParm")(
                       "127.0.0.1", machine.Port(), 1, 2),
@@ -75,18 +68,6 @@ protected:
         ASSERT_EQ(world.Reset(), 1);
         ASSERT_EQ(world.Get<decltype(&::SelectPath)>("SelectPath")("DF01"), 1);
         ASSERT_TRUE(world.Messages().empty()) << ::testing::PrintToString(world.Messages());
-    }
-
-    // A PSAM with terminal number 112233445566 and the scheme's keys: its
-    // DPK 01 is the key set's purchase master key 0002.
-    void MakePsam()
-    {
-        const char* ports = std::getenv("SICARD_SIM_DIR");
-        ASSERT_NE(ports, nullptr);
-        ASSERT_EQ(std::system((Tool() + " new --family psam --force --terminal " + kTerminal +
-                               " " + ports + "/COM1/psam.json >/dev/null 2>&1")
-                                  .c_str()),
-                  0);
     }
 
     int Load(const char* amount, char* tac)

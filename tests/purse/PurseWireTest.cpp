@@ -98,8 +98,8 @@ class LoadTest : public ::testing::Test {
 protected:
     LoadTest() : machine({"--mode", "30"})
     {
-        const Bytes dlk = oracle::Diversify(oracle::MasterKey("000A"), FromHex(kDivData));
-        processKey = oracle::Encrypt3(dlk, FromHex("A1B2C3D400058000"));
+        const Bytes dlk = OpenSslDes::Diversify(oracle::MasterKey("000A"), FromHex(kDivData));
+        processKey = OpenSslDes::TripleDes(dlk, FromHex("A1B2C3D400058000"));
     }
 
     // The answer to INITIALIZE FOR LOAD carrying `mac1`.

@@ -55,13 +55,7 @@ protected:
     void SetUp() override
     {
         world.NewBlankCard("watchdata");
-        const char* ports = std::getenv("SICARD_SIM_DIR");
-        ASSERT_NE(ports, nullptr);
-        ASSERT_EQ(std::system((std::string(SICARD_BIN_DIR) +
-                               "/sicard-sim new --family psam --force --terminal 112233445566 " +
-                               ports + "/COM1/psam.json >/dev/null 2>&1")
-                                  .c_str()),
-                  0);
+        world.NewPsam("--terminal 112233445566");
         world.Start();
     }
 

@@ -29,7 +29,7 @@ constexpr const char* kIniWrite = "写INI文件失败！";
 
 std::string IkValue(char index)
 {
-    return oracle::ToHex(oracle::Encrypt3(oracle::LinkKey(), oracle::Ik(index)));
+    return oracle::IkUnderLinkKey(index);
 }
 
 using IkStore = SmHostFixture;

@@ -37,10 +37,10 @@ Bytes Header30(std::uint8_t command, const Bytes& index)
 Bytes Factors(const KeyCase& c)
 {
     Bytes factors = {static_cast<std::uint8_t>(c.div2 != nullptr ? 0x02 : 0x01)};
-    const Bytes div1 = oracle::FromHex(kDiv1);
+    const Bytes div1 = OpenSslDes::FromHex(kDiv1);
     factors.insert(factors.end(), div1.begin(), div1.end());
     if (c.div2 != nullptr) {
-        const Bytes div2 = oracle::FromHex(c.div2);
+        const Bytes div2 = OpenSslDes::FromHex(c.div2);
         factors.insert(factors.end(), div2.begin(), div2.end());
     }
     return factors;

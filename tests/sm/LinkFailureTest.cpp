@@ -156,7 +156,7 @@ TEST_F(SmLinkFailure, WrongCheckValueOrMacIsRefused)
 
 TEST_F(SmLinkFailure, MissingOrUnusableIkInTheFileSendsNothing)
 {
-    const std::string value = oracle::ToHex(oracle::Encrypt3(oracle::LinkKey(), oracle::Ik('1')));
+    const std::string value = oracle::IkUnderLinkKey('1');
     const std::string files[] = {
         "",
         "[SM]\nIKLENGTH=32\nIKVALUE=" + value + "\n",

@@ -33,8 +33,8 @@ TEST(SmKeyLocation, FollowsTheMachinesNumbering)
 
 std::string ExpectedProcessKey()
 {
-    const auto dlk = oracle::Diversify(oracle::MasterKey("000A"), oracle::FromHex(kDiv));
-    return oracle::ToHex(oracle::Encrypt3(dlk, oracle::FromHex(kProc)));
+    const auto dlk = OpenSslDes::Diversify(oracle::MasterKey("000A"), OpenSslDes::FromHex(kDiv));
+    return OpenSslDes::ToHex(OpenSslDes::TripleDes(dlk, OpenSslDes::FromHex(kProc)));
 }
 
 TEST(SmProcessKey, BothModelsGiveTheLoadSessionKeyOfTheCard)
@@ -49,10 +49,10 @@ TEST(SmProcessKey, BothModelsGiveTheLoadSessionKeyOfTheCard)
     ASSERT_EQ(work.GetProcessKey("000A", kDiv, kProc, key30), 1);
     EXPECT_EQ(key30, ExpectedProcessKey());
     oracle::Bytes expected = {0xB0, 0x91, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x0A, 0x01};
-    for (std::uint8_t b : oracle::FromHex(kDiv))
+    for (std::uint8_t b : OpenSslDes::FromHex(kDiv))
         expected.push_back(b);
     expected.insert(expected.end(), {0x00, 0x08});
-    for (std::uint8_t b : oracle::FromHex(kProc))
+    for (std::uint8_t b : OpenSslDes::FromHex(kProc))
         expected.push_back(b);
     EXPECT_EQ(machine30.Requests(), std::vector<oracle::Bytes>{expected});
 

@@ -49,7 +49,7 @@ std::string RunHelper(const std::vector<std::string>& arguments)
 
 std::string ExpectedKey16(const std::string& index)
 {
-    return oracle::ToHex(oracle::Diversify(oracle::MasterKey(index), oracle::FromHex(kDiv1)));
+    return oracle::DiversifiedKey(index, kDiv1, "", 16);
 }
 
 using SmSetKey = SmHostFixture;
@@ -88,11 +88,11 @@ TEST_F(SmSetKey, NewIkIsStoredAndUsedHereAndInANewProcess)
     library.questionAnswer = TOLVAR_ANSWER_OK;
     ASSERT_EQ(SetKeyToSM("2", "12345678"), 1);
 
-    const std::string linkHex = oracle::ToHex(oracle::LinkKey());
+    const std::string linkHex = OpenSslDes::ToHex(oracle::LinkKey());
     EXPECT_EQ(machine.TextRequests(),
               (std::vector<std::string>{"FC12345678", "F0" + linkHex, "F220",
                                         "F4200000080000000000000000", "FE"}));
-    const std::string ikValue = oracle::ToHex(oracle::Encrypt3(oracle::LinkKey(), oracle::Ik('2')));
+    const std::string ikValue = oracle::IkUnderLinkKey('2');
     EXPECT_EQ(IniValue("IKINDEX"), "2");
     EXPECT_EQ(IniValue("IKLENGTH"), "32");
     EXPECT_EQ(IniValue("IKVALUE"), ikValue);

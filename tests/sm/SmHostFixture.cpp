@@ -79,7 +79,7 @@ std::string SmHostFixture::IniValue(const std::string& key) const
 
 std::string SmHostFixture::IkSettings(char index)
 {
-    const std::string value = oracle::ToHex(oracle::Encrypt3(oracle::LinkKey(), oracle::Ik(index)));
+    const std::string value = oracle::IkUnderLinkKey(index);
     return std::string("[SM]\nIKINDEX=") + index + "\nIKLENGTH=32\nIKVALUE=" + value + "\n";
 }
 

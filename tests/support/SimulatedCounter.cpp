@@ -4,19 +4,9 @@
 #include <sstream>
 #include <stdexcept>
 
-void SimulatedCounter::NewCard(const std::string& options, const std::string& file)
-{
-    SimTool("new --force " + options + " " + File(file) + " 2>&1");
-}
-
 void SimulatedCounter::NewUserCard(const std::string& options)
 {
     NewCard(options, kUserFile);
-}
-
-void SimulatedCounter::NewPsam(const std::string& options)
-{
-    NewCard("--family psam " + options, kPsamFile);
 }
 
 bool SimulatedCounter::TryNewCards(const std::string& userOptions,

@@ -10,9 +10,8 @@
 class SimulatedCounter : public SimulatedPort {
 public:
     // Puts a new card made with `sicard-sim new <options>` in the user-card
-    // slot, or in the PSAM slot.
+    // slot.
     void NewUserCard(const std::string& options);
-    void NewPsam(const std::string& options);
     // As NewUserCard and NewPsam, false when sicard-sim refuses the options.
     bool TryNewCards(const std::string& userOptions, const std::string& psamOptions);
     // True when a message reports that the card does not know a command.
@@ -20,10 +19,4 @@ public:
     // The image file of the user card, and its contents byte for byte.
     std::string UserCardFile() const { return File(kUserFile); }
     std::string UserCardImage() const;
-
-private:
-    static constexpr const char* kUserFile = "ports/COM1/user.json";
-    static constexpr const char* kPsamFile = "ports/COM1/psam.json";
-
-    void NewCard(const std::string& options, const std::string& file);
 };

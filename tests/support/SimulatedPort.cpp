@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 
 SimulatedPort::SimulatedPort()
 {
@@ -68,17 +66,12 @@ std::vector<std::string> SimulatedPort::Messages() const
 
 void SimulatedPort::ClearMessages() { host_->messages.clear(); }
 
-std::string SimulatedPort::SimTool(const std::string& arguments) const
+void SimulatedPort::NewCard(const std::string& options, const std::string& file)
 {
-    const std::string command = std::string(SICARD_BIN_DIR) + "/sicard-sim " + arguments;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        throw std::runtime_error("cannot run " + command);
-    std::string output;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, n);
-    if (pclose(pipe) != 0)
-        throw std::runtime_error(command + " failed: " + output);
-    return output;
+    SimTool("new --force " + options + " " + File(file) + " 2>&1").Checked();
+}
+
+void SimulatedPort::NewPsam(const std::string& options)
+{
+    NewCard("--family psam " + options, kPsamFile);
 }

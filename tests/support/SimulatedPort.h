@@ -8,6 +8,7 @@
 #include "HostLibrary.h"
 #include "ScopedEnv.h"
 #include "TempDir.h"
+#include "ToolRun.h"
 
 // A reader on simulated devices: port COM1 on the sim transport in a fresh
 // folder, a settings file naming it (Watchdata reader unless told), cards
@@ -29,6 +30,11 @@ public:
     // Resets the card in the user-card slot; the export's result.
     int Reset();
 
+    // Puts a new PSAM made with `sicard-sim new --family psam <options>` in
+    // the PSAM slot; throws std::runtime_error with sicard-sim's output when
+    // it refuses.
+    void NewPsam(const std::string& options);
+
     std::vector<std::string> Messages() const;
     void ClearMessages();
 
@@ -36,12 +42,13 @@ public:
     Fn Get(const char* name) const { return host_->Get<Fn>(name); }
 
 protected:
-    // Runs sicard-sim with the arguments (a shell command line's tail, so
-    // " 2>&1" may be added) and returns what it printed; throws
-    // std::runtime_error with that output when it fails.
-    std::string SimTool(const std::string& arguments) const;
     // A path inside the port's folder tree ("ports/COM1/user.json").
     std::string File(const std::string& name) const { return dir_.File(name); }
+    // Puts a new card made with `sicard-sim new <options>` in the slot's file.
+    void NewCard(const std::string& options, const std::string& file);
+
+    static constexpr const char* kUserFile = "ports/COM1/user.json";
+    static constexpr const char* kPsamFile = "ports/COM1/psam.json";
 
     std::unique_ptr<HostLibrary> host_;
 

@@ -2,9 +2,6 @@
 // lines of their own, outputs by name and only for calls that succeeded,
 // exit statuses that tell a failed call, help for every function, and --help
 // in every tool.
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,10 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "TempDir.h"
+#include "ToolRun.h"
 
 namespace {
 
-struct ToolRun {
+struct SessionRun {
     int status = -1;
     std::string out;  // standard output
     std::string all;  // standard output and standard error, in order
@@ -26,18 +24,17 @@ class SicardToolTest : public ::testing::Test {
 protected:
     // Runs `program arguments` with `input` on standard input, in a settings
     // and port environment of this test's own.
-    ToolRun Run(const std::string& program, const std::string& arguments,
-                const std::string& input = "")
+    SessionRun Run(const std::string& program, const std::string& arguments,
+                   const std::string& input = "")
     {
         std::ofstream(dir.File("input")) << input;
         const std::string env = "SICARD_INI=" + dir.File("SiCard.ini") +
                                 " SICARD_SIM_DIR=" + dir.File("ports") + " ";
         const std::string tool = std::string(SICARD_BIN_DIR) + "/" + program + " " + arguments +
                                  " <" + dir.File("input");
-        ToolRun run;
-        run.out = Capture(env + tool + " 2>/dev/null", nullptr);
-        run.all = Capture(env + tool + " 2>&1", &run.status);
-        return run;
+        const ToolRun quiet(env + tool + " 2>/dev/null");
+        const ToolRun whole(env + tool + " 2>&1");
+        return SessionRun{whole.status, quiet.output, whole.output};
     }
 
     std::string Settings() const
@@ -49,23 +46,6 @@ protected:
     }
 
     TempDir dir;
-
-private:
-    static std::string Capture(const std::string& command, int* status)
-    {
-        std::string output;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr)
-            return output;
-        char buffer[512];
-        std::size_t n = 0;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, n);
-        const int result = pclose(pipe);
-        if (status != nullptr)
-            *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-        return output;
-    }
 };
 
 bool HasLine(const std::string& text, const std::string& line)
@@ -77,7 +57,7 @@ TEST_F(SicardToolTest, AnAnswerLongerThanAnyBufferStaysOneAnswer)
 {
     // The reader dialog: Watchdata (1) on COM1 (0), then a long OK. What
     // follows the answer must be the next call, not the rest of the answer.
-    const ToolRun run =
+    const SessionRun run =
         Run("sicard", "run",
             "ReaderSet\n1\n0\nOK - the operator at counter 3 confirms the reader settings\n"
             "CreatPubKey 1234567890123456 01 -\n");
@@ -93,7 +73,7 @@ TEST_F(SicardToolTest, AnAnswerLongerThanAnyBufferStaysOneAnswer)
 
 TEST_F(SicardToolTest, OutputsAreNamedAndShownOnlyForACallThatSucceeded)
 {
-    ToolRun run = Run("sicard", "call CreatPubKey 1234567890123456 01 -");
+    SessionRun run = Run("sicard", "call CreatPubKey 1234567890123456 01 -");
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(HasLine(run.out, "  issuingKeyOut: TVLXRPRXLL000001")) << run.out;
 
@@ -129,13 +109,13 @@ TEST_F(SicardToolTest, RunExitsNonZeroWhenACallDidNotEndAsWritten)
 
 TEST_F(SicardToolTest, SmokeChecksEveryFunctionAndACall)
 {
-    const ToolRun run = Run("sicard", "smoke");
+    const SessionRun run = Run("sicard", "smoke");
     EXPECT_EQ(run.status, 0) << run.all;
     EXPECT_TRUE(HasLine(run.out, "36 card functions exported")) << run.out;
     EXPECT_TRUE(HasLine(run.out, "CreatPubKey = 1")) << run.out;
 
     // A library that is not the card library is refused, not called.
-    const ToolRun other =
+    const SessionRun other =
         Run("sicard", std::string("--lib ") + SICARD_LIB_DIR + "/libwdcrwv.so smoke");
     EXPECT_EQ(other.status, 2) << other.all;
     EXPECT_NE(other.all.find("is not the card library"), std::string::npos) << other.all;
@@ -155,7 +135,7 @@ TEST_F(SicardToolTest, HelpExplainsEveryFunction)
         for (std::string word; words >> word;)
             arguments += word.find(':') != std::string::npos ? 1 : 0;
         SCOPED_TRACE(name);
-        const ToolRun help = Run("sicard", "help " + name);
+        const SessionRun help = Run("sicard", "help " + name);
         EXPECT_EQ(help.status, 0);
         EXPECT_NE(help.out.find("sicard call " + name), std::string::npos) << help.out;
         std::istringstream helpLines(help.out);
@@ -167,7 +147,7 @@ TEST_F(SicardToolTest, HelpExplainsEveryFunction)
     }
     EXPECT_EQ(functions, 36);
 
-    const ToolRun help = Run("sicard", "help GetKeyFromSM");
+    const SessionRun help = Run("sicard", "help GetKeyFromSM");
     EXPECT_NE(help.out.find("keyLengthCode"), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("keyOut         text out"), std::string::npos) << help.out;
     EXPECT_EQ(Run("sicard", "help NoSuchFunction").status, 2);
@@ -177,7 +157,7 @@ TEST_F(SicardToolTest, HelpExitsZeroInEveryTool)
 {
     for (const char* tool : {"sicard", "sicard-sim", "sicard-smsim", "sicard-vicc"}) {
         SCOPED_TRACE(tool);
-        const ToolRun run = Run(tool, "--help");
+        const SessionRun run = Run(tool, "--help");
         EXPECT_EQ(run.status, 0) << run.all;
         EXPECT_NE(run.out.find("usage"), std::string::npos) << run.out;
     }

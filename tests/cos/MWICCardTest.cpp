@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BuilderCase.h"
+#include "CaseName.h"
 #include "card/MWICCard.h"
 
 namespace {
@@ -118,7 +119,6 @@ TEST_P(MWICCardBuilds, ExactCommandString)
     GetParam().Check();
 }
 
-INSTANTIATE_TEST_SUITE_P(Driver, MWICCardBuilds, testing::ValuesIn(Cases()),
-                         [](const auto& info) { return BuilderCaseName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Driver, MWICCardBuilds, testing::ValuesIn(Cases()), CaseName());
 
 }  // namespace

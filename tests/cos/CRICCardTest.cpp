@@ -4,14 +4,14 @@
 // against an independent computation with OpenSSL.
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
-
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "BuilderCase.h"
+#include "CaseName.h"
+#include "OpenSslDes.h"
 #include "card/CRICCard.h"
 
 namespace {
@@ -28,69 +28,20 @@ CRICCard& Card(const char* version)
     return card;
 }
 
-using Bytes = std::vector<unsigned char>;
-
-Bytes FromHex(const std::string& hex)
-{
-    Bytes bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
-
-std::string ToHex(const Bytes& bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (unsigned char b : bytes) {
-        text += digits[b >> 4];
-        text += digits[b & 0x0F];
-    }
-    return text;
-}
-
-// ECB or CBC without padding through OpenSSL; an 8-byte key runs as
-// triple DES with K K K, a 16-byte key as two-key triple DES.
-Bytes Encrypt(const Bytes& key, const Bytes& data, bool cbc)
-{
-    Bytes k = key;
-    if (k.size() == 8)
-        k.insert(k.end(), key.begin(), key.end());
-    const EVP_CIPHER* cipher = cbc ? EVP_des_ede_cbc() : EVP_des_ede_ecb();
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    const unsigned char iv[8] = {};
-    Bytes out(data.size() + 8);
-    int n = 0;
-    int tail = 0;
-    EXPECT_EQ(EVP_EncryptInit_ex(ctx, cipher, nullptr, k.data(), iv), 1);
-    EVP_CIPHER_CTX_set_padding(ctx, 0);
-    EXPECT_EQ(EVP_EncryptUpdate(ctx, out.data(), &n, data.data(), static_cast<int>(data.size())), 1);
-    EXPECT_EQ(EVP_EncryptFinal_ex(ctx, out.data() + n, &tail), 1);
-    EVP_CIPHER_CTX_free(ctx);
-    out.resize(static_cast<std::size_t>(n + tail));
-    return out;
-}
-
-Bytes Padded(Bytes data)
-{
-    data.push_back(0x80);
-    while (data.size() % 8 != 0)
-        data.push_back(0x00);
-    return data;
-}
+using OpenSslDes::Bytes;
+using OpenSslDes::FromHex;
+using OpenSslDes::ToHex;
 
 // The install command the card must receive for a key with the attribute
 // block B, computed from the documented scheme: T = 3DES_K(R); E = DES_T of
 // B || key padded; MAC = DES CBC-MAC_T over 84 D4 01 00 Lc || E, padded.
 std::string ExpectedInstall(const std::string& attributes, const std::string& key)
 {
-    const Bytes t = Encrypt(FromHex(kProtectingKey), FromHex(kChallenge), false);
-    const Bytes plain = FromHex(attributes + key);
-    const Bytes e = Encrypt(t, plain.size() % 8 == 0 ? plain : Padded(plain), false);
+    const Bytes t = OpenSslDes::TripleDes(FromHex(kProtectingKey), FromHex(kChallenge));
+    const Bytes e = OpenSslDes::Des(t, OpenSslDes::PadUnlessWhole(FromHex(attributes + key)));
     Bytes macInput = {0x84, 0xD4, 0x01, 0x00, static_cast<unsigned char>(e.size() + 4)};
     macInput.insert(macInput.end(), e.begin(), e.end());
-    const Bytes chained = Encrypt(t, Padded(macInput), true);
-    const Bytes mac(chained.end() - 8, chained.end() - 4);
+    const Bytes mac = OpenSslDes::DesMac(t, macInput);
     const auto length = static_cast<unsigned char>(5 + e.size() + 4);
     return "01" + ToHex({length}) + ToHex(Bytes(macInput.begin(), macInput.begin() + 5)) + ToHex(e) +
            ToHex(mac);
@@ -203,8 +154,7 @@ TEST_P(CRICCardBuilds, ExactCommandString)
     GetParam().Check();
 }
 
-INSTANTIATE_TEST_SUITE_P(Driver, CRICCardBuilds, testing::ValuesIn(Cases()),
-                         [](const auto& info) { return BuilderCaseName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Driver, CRICCardBuilds, testing::ValuesIn(Cases()), CaseName());
 
 struct InstallCase {
     const char* name;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BuilderCase.h"
+#include "CaseName.h"
 #include "MakerLibrary.h"
 #include "ciccard/ciccard.h"
 
@@ -125,7 +126,6 @@ TEST_P(CiccardBuilds, ExactCommandStringOrNothing)
     GetParam().Check();
 }
 
-INSTANTIATE_TEST_SUITE_P(Ciccard, CiccardBuilds, testing::ValuesIn(Cases()),
-                         [](const auto& info) { return BuilderCaseName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Ciccard, CiccardBuilds, testing::ValuesIn(Cases()), CaseName());
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdio>
 #include <vector>
 
@@ -50,14 +49,6 @@ void ByteBatchCase::Check() const
     EXPECT_EQ(Hex(batch.data(), end), *expected) << name;
     for (std::size_t i = end; i < capacity; ++i)
         ASSERT_EQ(batch[i], kMarker) << name << ": byte " << i << " written past the batch";
-}
-
-std::string ByteBatchCaseName(const ByteBatchCase& c)
-{
-    std::string name;
-    for (char ch : c.name)
-        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    return name;
 }
 
 void PrintTo(const ByteBatchCase& c, std::ostream* out)

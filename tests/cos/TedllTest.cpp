@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BuilderCase.h"
+#include "CaseName.h"
 #include "MakerLibrary.h"
 #include "tedll/tedll.h"
 
@@ -106,7 +107,6 @@ TEST_P(TedllBuilds, ExactCommandStringOrNothing)
     GetParam().Check();
 }
 
-INSTANTIATE_TEST_SUITE_P(Tedll, TedllBuilds, testing::ValuesIn(Cases()),
-                         [](const auto& info) { return BuilderCaseName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Tedll, TedllBuilds, testing::ValuesIn(Cases()), CaseName());
 
 }  // namespace

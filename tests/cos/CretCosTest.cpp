@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ByteBatchCase.h"
+#include "CaseName.h"
 #include "MakerLibrary.h"
 #include "cret_cos/cret_cos.h"
 
@@ -202,8 +203,7 @@ TEST_P(CretCosBuilds, ExactBatchOrNothing)
     GetParam().Check();
 }
 
-INSTANTIATE_TEST_SUITE_P(CretCos, CretCosBuilds, testing::ValuesIn(Cases()),
-                         [](const auto& info) { return ByteBatchCaseName(info.param); });
+INSTANTIATE_TEST_SUITE_P(CretCos, CretCosBuilds, testing::ValuesIn(Cases()), CaseName());
 
 struct AttributeCase {
     unsigned char id;

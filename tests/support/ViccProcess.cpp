@@ -1,4 +1,4 @@
-#include "ViccChild.h"
+#include "ViccProcess.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,14 +8,13 @@
 #include <thread>
 #include <vector>
 
-ViccChild::ViccChild(const std::string& image, int vpcdPort, bool t0)
+ViccProcess::ViccProcess(const std::string& image, int vpcdPort, bool t0)
 {
     const std::string program = std::string(SICARD_BIN_DIR) + "/sicard-vicc";
     const std::string port = std::to_string(vpcdPort);
     std::vector<const char*> args{program.c_str(), "--port", port.c_str()};
-    if (t0) {
+    if (t0)
         args.push_back("--t0");
-    }
     args.push_back(image.c_str());
     args.push_back(nullptr);
     pid_ = fork();
@@ -25,15 +24,15 @@ ViccChild::ViccChild(const std::string& image, int vpcdPort, bool t0)
     }
 }
 
-ViccChild::~ViccChild()
+ViccProcess::~ViccProcess()
 {
-    if (pid_ > 0) {
+    if (pid_ > 0 && Stop() == -1 && pid_ > 0) {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
 }
 
-int ViccChild::Wait()
+int ViccProcess::Wait()
 {
     for (int i = 0; i < 100 && pid_ > 0; ++i) {
         int status = 0;
@@ -46,10 +45,9 @@ int ViccChild::Wait()
     return -1;
 }
 
-int ViccChild::Stop()
+int ViccProcess::Stop()
 {
-    if (pid_ > 0) {
+    if (pid_ > 0)
         kill(pid_, SIGTERM);
-    }
     return Wait();
 }

@@ -21,7 +21,6 @@ struct ByteBatchCase {
     void Check() const;
 };
 
-std::string ByteBatchCaseName(const ByteBatchCase& c);
 void PrintTo(const ByteBatchCase& c, std::ostream* out);
 
 // Upper-case hex of bytes; the bytes of a hex text.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BuilderCase.h"
+#include "CaseName.h"
 #include "card/TEICCard.h"
 
 namespace {
@@ -120,7 +121,6 @@ TEST_P(TEICCardBuilds, ExactCommandString)
     GetParam().Check();
 }
 
-INSTANTIATE_TEST_SUITE_P(Driver, TEICCardBuilds, testing::ValuesIn(Cases()),
-                         [](const auto& info) { return BuilderCaseName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Driver, TEICCardBuilds, testing::ValuesIn(Cases()), CaseName());
 
 }  // namespace
