@@ -72,10 +72,10 @@ int WDReader::MemReset(int handle, std::uint8_t* responseLength, std::uint8_t* r
 }
 
 // READ BINARY 00 B0 P1 P2 Le: the offset in P1 P2 and the length in Le, as
-// lower-case hex digits. An offset or length that does
-// not fit its field is refused before anything is sent, and the answer is
-// read into a buffer of the driver's own so that no more than `length`
-// bytes ever reach the caller's buffer.
+// lower-case hex digits. An offset or length that does not fit its field is
+// refused before anything is sent, and the answer is read into a buffer of
+// the driver's own so that no more than `length` bytes ever reach the
+// caller's buffer.
 int WDReader::MemRead(int handle, int offset, int length, std::uint8_t* buffer)
 {
     if (offset < 0 || offset > 0xFFFF || length < 0 || length > 0xFF || buffer == nullptr)

@@ -18,8 +18,8 @@ using Adding = std::function<void(CommandBuilder&)>;
 struct Built {
     const char* what;
     Adding add;
-    std::string text;                 // the whole command string
-    std::vector<std::string> apdus;   // what Parse finds in it
+    std::string text;                // the whole command string
+    std::vector<std::string> apdus;  // what Parse finds in it
 };
 
 struct Refused {
