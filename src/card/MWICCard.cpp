@@ -5,6 +5,7 @@
 
 #include "card/DriverText.h"
 #include "frame/CardWork.h"
+#include "reader/CommandBuilder.h"
 
 namespace {
 
@@ -23,8 +24,12 @@ int Finishing(const char* fileId, const char* finishHeader, char* cmdOut)
 {
     if (cmdOut == nullptr || !DriverText::IsFileId(fileId))
         return kNotBuilt;
-    const std::string text =
-        std::string("020700A4000002") + fileId + "07" + finishHeader + fileId;
+    const std::string text = CommandBuilder()
+                                 .AddWithData("00A40000", {fileId})
+                                 .AddWithData(finishHeader, {fileId})
+                                 .Text();
+    if (text.empty())
+        return kNotBuilt;
     std::strcpy(cmdOut, text.c_str());
     return 0;
 }
@@ -76,10 +81,10 @@ int MWICCard::CreateDFCmd(int kind, const char* fileId, const char* dfName,
     case 2:
         return Create_DF != nullptr ? Create_DF(fileId, dfName, kDfSize, cmdOut) : kNotBuilt;
     case 10:
-        return Finishing("3F00", "80E0000102", cmdOut);
+        return Finishing("3F00", "80E00001", cmdOut);
     case 11:
     case 12:
-        return Finishing(fileId, "80E0010102", cmdOut);
+        return Finishing(fileId, "80E00101", cmdOut);
     default:
         return kNotBuilt;
     }

@@ -217,11 +217,11 @@ private:
     // The key usage (its level), key index and the factors the level needs.
     static Outcome CheckPsamKey(const char* keyUsage, const char* keyIndex, const char* divData1,
                                 const char* divData2, const char* divData3);
-    // The PSAM's key set-up BF DE as one APDU with its length byte, for
-    // texts that passed CheckPsamKey; unused factors may be null.
-    std::string DiversifyApdu(const char* keyUsage, const char* keyIndex, const char* divData1,
-                              const char* divData2, const char* divData3,
-                              const std::uint8_t* challenge);
+    // The PSAM's key set-up BF DE as a command string of its own, for texts
+    // that passed CheckPsamKey; unused factors may be null.
+    std::string DiversifyCommand(const char* keyUsage, const char* keyIndex,
+                                 const char* divData1, const char* divData2,
+                                 const char* divData3, const std::uint8_t* challenge);
     // Sends BF DE on the PSAM slot; the PSAM then holds the working key.
     Outcome PSAMDiversify(const char* keyUsage, const char* keyIndex, const char* divData1,
                           const char* divData2, const char* divData3,
@@ -236,8 +236,8 @@ private:
                          const char* length, std::uint8_t* dataOut);
     Outcome AppBlockSteps(const char* path, const char* keyUsage, const char* keyIndex,
                           const char* divData1, const char* divData2, const char* divData3);
-    Outcome ComputeUnderReloadKey(const std::string& diversifyApdu,
-                                  const std::string& computeApdu, const char* failureText,
+    Outcome ComputeUnderReloadKey(const std::string& diversifyCommand,
+                                  const std::string& computeCommand, const char* failureText,
                                   std::size_t answerLength, std::uint8_t* answer);
     Outcome ReloadPinSteps(const char* newPin, const char* divData);
     Outcome UnblockSteps();

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "reader/CommandBuilder.h"
+
 namespace {
 
 constexpr std::size_t kCodeDigits = 4;  // a memory-card code: 2 bytes as hex text
@@ -70,22 +72,23 @@ int WDReader::MemReset(int handle, std::uint8_t* responseLength, std::uint8_t* r
 }
 
 // READ BINARY 00 B0 P1 P2 Le: the offset in P1 P2 and the length in Le, as
-// lower-case hex digits in "010500B0000000". An offset or length that does
-// not fit its field is refused before anything is sent, and the answer is
-// read into a buffer of the driver's own so that no more than `length`
-// bytes ever reach the caller's buffer.
+// lower-case hex digits. An offset or length that does not fit its field is
+// refused before anything is sent, and the answer is read into a buffer of
+// the driver's own so that no more than `length` bytes ever reach the
+// caller's buffer.
 int WDReader::MemRead(int handle, int offset, int length, std::uint8_t* buffer)
 {
     if (offset < 0 || offset > 0xFFFF || length < 0 || length > 0xFF || buffer == nullptr)
         return kStatusFailure;
     if (length == 0)
         return kStatusOk;
-    char command[15] = "010500B0000000";
-    std::snprintf(command + 8, sizeof command - 8, "%04x%02x", static_cast<unsigned>(offset),
+    char position[7] = {};
+    std::snprintf(position, sizeof position, "%04x%02x", static_cast<unsigned>(offset),
                   static_cast<unsigned>(length));
+    const std::string command = CommandBuilder().Add({"00B0", position}).Text();
     std::uint8_t answerLength = 0;
     std::uint8_t answer[256] = {};
-    const int status = SendCommands(handle, command, &answerLength, answer);
+    const int status = SendCommands(handle, command.c_str(), &answerLength, answer);
     if (status != kStatusOk)
         return status;
     if (answerLength != length)
@@ -99,7 +102,7 @@ int WDReader::MemVerify(int handle, std::uint8_t /*pinLength*/, const char* pin)
     const std::string code = CodeDigits(pin);
     if (code.empty())
         return kStatusFailure;
-    const std::string command = "01070020000002" + code;
+    const std::string command = CommandBuilder().AddWithData("00200000", {code}).Text();
     std::uint8_t answerLength = 0;
     std::uint8_t answer[256] = {};
     return SendCommands(handle, command.c_str(), &answerLength, answer);
@@ -112,7 +115,8 @@ int WDReader::MemChangePin(int handle, std::uint8_t /*pinLength*/, const char* o
     const std::string newCode = CodeDigits(newPin);
     if (oldCode.empty() || newCode.empty())
         return kStatusFailure;
-    const std::string command = "010A002400000502" + oldCode + newCode;
+    const std::string command =
+        CommandBuilder().AddWithData("00240000", {"02", oldCode, newCode}).Text();
     std::uint8_t answerLength = 0;
     std::uint8_t answer[256] = {};
     return SendCommands(handle, command.c_str(), &answerLength, answer);

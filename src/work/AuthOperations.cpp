@@ -4,6 +4,7 @@
 
 #include "card/ICCard.h"
 #include "frame/CardWork.h"
+#include "reader/CommandBuilder.h"
 #include "reader/Reader.h"
 #include "work/CardFamilyFacts.h"
 #include "work/HexField.h"
@@ -38,7 +39,7 @@ int CardWork::ExternalAuthenticate(const std::uint8_t* key, Outcome& failure)
     reader->TripleDES(1, key, sizeof challenge, challenge, cryptogram);
     char* hex = reinterpret_cast<char*>(workBuffer);
     reader->BinToCHex(hex, cryptogram, sizeof cryptogram);
-    const int status = SendToCard((std::string("010D0082000008") + hex).c_str());
+    const int status = SendToCard(CommandBuilder().AddWithData("00820000", {hex}).Text().c_str());
     if (status == kStatusOk)
         return 1;
     failure = Outcome::Status(kRefused, status);
@@ -55,11 +56,11 @@ int CardWork::SicExternalAuth(const char* keyId, const char* extraByte,
     reader->BinToCHex(cryptogramHex, cryptogram, 8);
     reader->BinToCHex(challengeHex, challenge, 8);
     const bool extra = std::strncmp(extraByte, "00", 2) != 0;
-    std::string command = std::string("01") + (extra ? "16" : "15") + "008200" +
-                          std::string(keyId, 2) + (extra ? "11" : "10") + cryptogramHex +
-                          challengeHex;
-    if (extra)
-        command += std::string(extraByte, 2);
+    const std::string command =
+        CommandBuilder()
+            .AddWithData("008200" + std::string(keyId, 2),
+                         {cryptogramHex, challengeHex, std::string_view(extraByte, extra ? 2 : 0)})
+            .Text();
     return SendToCard(command.c_str());
 }
 

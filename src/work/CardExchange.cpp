@@ -4,6 +4,7 @@
 
 #include "card/ICCard.h"
 #include "frame/CardWork.h"
+#include "reader/CommandBuilder.h"
 #include "reader/Reader.h"
 #include "work/Outcome.h"
 
@@ -89,5 +90,5 @@ std::string CardWork::CretKeyCommand(std::uint8_t p1, const std::uint8_t* sessio
     char macHex[2 * 4 + 1] = {};
     reader->BinToCHex(macHex, mac, 4);
     std::memset(session, 0, sizeof session);
-    return std::string("0122") + hex + macHex + "04";
+    return CommandBuilder().Add({hex, macHex, "04"}).Text();
 }

@@ -6,6 +6,7 @@
 #include "frame/CardWork.h"
 #include "platform/OperatorUi.h"
 #include "platform/Sleep.h"
+#include "reader/CommandBuilder.h"
 #include "reader/Reader.h"
 #include "work/CardFamilyFacts.h"
 #include "work/HexField.h"
@@ -143,7 +144,8 @@ Outcome CardWork::LoadTecsunMasterKey(const char* masterKey)
 {
     if (!HexField::HasDigits(masterKey, 32))
         return Outcome::Plain(kBadMasterKeyText);
-    const std::string command = "0118" "80D4010013000000" + std::string(masterKey, 32);
+    const std::string_view key(masterKey, 32);
+    const std::string command = CommandBuilder().AddWithData("80D40100", {"000000", key}).Text();
     const int status = SendToCard(command.c_str());
     if (status != kStatusOk)
         return Outcome::Status("装载主控密钥出错!错误编号为：", status);

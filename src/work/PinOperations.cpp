@@ -6,6 +6,7 @@
 
 #include "card/ICCard.h"
 #include "frame/CardWork.h"
+#include "reader/CommandBuilder.h"
 #include "reader/Reader.h"
 #include "work/CardholderFields.h"
 #include "work/HexField.h"
@@ -66,14 +67,14 @@ int CardWork::ChangePIN(const char* oldPin, const char* newPin)
 // computation. The two are sent one after the other as separate strings
 // (the same APDUs in the same order as one batch), so that a refusal of
 // either shows only this operation's message.
-Outcome CardWork::ComputeUnderReloadKey(const std::string& diversifyApdu,
-                                        const std::string& computeApdu,
+Outcome CardWork::ComputeUnderReloadKey(const std::string& diversifyCommand,
+                                        const std::string& computeCommand,
                                         const char* failureText, std::size_t answerLength,
                                         std::uint8_t* answer)
 {
-    if (Outcome set = PsamCompute("01" + diversifyApdu, failureText, 0, nullptr); !set.Ok())
+    if (Outcome set = PsamCompute(diversifyCommand, failureText, 0, nullptr); !set.Ok())
         return set;
-    return PsamCompute("01" + computeApdu, failureText, answerLength, answer);
+    return PsamCompute(computeCommand, failureText, answerLength, answer);
 }
 
 // The PIN block is encrypted, and the reload command's MAC computed, by the
@@ -89,11 +90,11 @@ Outcome CardWork::ReloadPinSteps(const char* newPin, const char* divData)
     reader->SelectSlot(portHandle, kPsamSlot);
     SelectComponents("DF01");  // a PSAM without DF01 keeps its keys where it is
     const std::string diversify =
-        DiversifyApdu("28", "09", divData, nullptr, nullptr, challenge);
+        DiversifyCommand("28", "09", divData, nullptr, nullptr, challenge);
     std::uint8_t encrypted[8] = {};
-    if (Outcome done = ComputeUnderReloadKey(diversify, "0D80FA000008" + PinBlock(newPin),
-                                             "PSAM卡分散数据出错!错误编号为：",
-                                             sizeof encrypted, encrypted);
+    if (Outcome done = ComputeUnderReloadKey(
+            diversify, CommandBuilder().AddWithData("80FA0000", {PinBlock(newPin)}).Text(),
+            "PSAM卡分散数据出错!错误编号为：", sizeof encrypted, encrypted);
         !done.Ok())
         return done;
     char encryptedHex[17] = {};
@@ -101,7 +102,9 @@ Outcome CardWork::ReloadPinSteps(const char* newPin, const char* divData)
     std::uint8_t mac[4] = {};
     if (Outcome done = ComputeUnderReloadKey(
             diversify,
-            std::string("1D80FA0500180000000000000000842400010C") + encryptedHex + "800000",
+            CommandBuilder()
+                .AddWithData("80FA0500", {"0000000000000000" "842400010C", encryptedHex, "800000"})
+                .Text(),
             "PSAM卡算mac出错!错误编号为：", sizeof mac, mac);
         !done.Ok())
         return done;
@@ -143,7 +146,8 @@ Outcome CardWork::UnblockSteps()
     std::memset(key, 0, sizeof key);
     char macHex[9] = {};
     reader->BinToCHex(macHex, mac, 4);
-    const int status = SendToCard((std::string("01098424000004") + macHex).c_str());
+    const int status =
+        SendToCard(CommandBuilder().AddWithData("84240000", {macHex}).Text().c_str());
     return status == kStatusOk ? Outcome::Done()
                                : Outcome::Status("密码解锁出错!错误编号为：", status);
 }

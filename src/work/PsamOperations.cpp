@@ -7,6 +7,7 @@
 #include "card/ICCard.h"
 #include "card/WDICCard.h"
 #include "frame/CardWork.h"
+#include "reader/CommandBuilder.h"
 #include "reader/Reader.h"
 #include "work/CardholderFields.h"
 #include "work/HexField.h"
@@ -57,25 +58,23 @@ Outcome CardWork::CheckPsamKey(const char* keyUsage, const char* keyIndex, const
     return Outcome::Done();
 }
 
-// The BF DE APDU with its length byte: P1 the key usage, P2 the key index,
-// the factors the level asks for, then the challenge.
-std::string CardWork::DiversifyApdu(const char* keyUsage, const char* keyIndex,
-                                    const char* divData1, const char* divData2,
-                                    const char* divData3, const std::uint8_t* challenge)
+// BF DE: P1 the key usage, P2 the key index, the factors the level asks
+// for, then the challenge.
+std::string CardWork::DiversifyCommand(const char* keyUsage, const char* keyIndex,
+                                       const char* divData1, const char* divData2,
+                                       const char* divData3, const std::uint8_t* challenge)
 {
     const int level = CardholderFields::KeyLevel(keyUsage);
     const char* factors[3] = {divData1, divData2, divData3};
-    char lengths[5] = {};
-    std::snprintf(lengths, sizeof lengths, "%02X", 5 + 8 * (level + 1));
-    std::string apdu = std::string(lengths) + "BFDE" + std::string(keyUsage, 2) +
-                       std::string(keyIndex, 2);
-    std::snprintf(lengths, sizeof lengths, "%02X", 8 * (level + 1));
-    apdu += lengths;
+    std::string factorsHex;
     for (int i = 0; i < level; ++i)
-        apdu.append(factors[i], 16);
+        factorsHex.append(factors[i], 16);
     char challengeHex[17] = {};
     reader->BinToCHex(challengeHex, challenge, 8);
-    return apdu + challengeHex;
+    return CommandBuilder()
+        .AddWithData("BFDE" + std::string(keyUsage, 2) + std::string(keyIndex, 2),
+                     {factorsHex, challengeHex})
+        .Text();
 }
 
 Outcome CardWork::PSAMDiversify(const char* keyUsage, const char* keyIndex,
@@ -87,7 +86,7 @@ Outcome CardWork::PSAMDiversify(const char* keyUsage, const char* keyIndex,
         return texts;
     const int level = CardholderFields::KeyLevel(keyUsage);
     const std::string command =
-        "01" + DiversifyApdu(keyUsage, keyIndex, divData1, divData2, divData3, challenge);
+        DiversifyCommand(keyUsage, keyIndex, divData1, divData2, divData3, challenge);
     const int status = SendToCard(command.c_str());
     return status == kStatusOk ? Outcome::Done() : Outcome::Status(kDiversifyFailed[level], status);
 }
@@ -135,9 +134,9 @@ Outcome CardWork::PsamExternalAuthSteps(const char* keyId, const char* keyUsage,
     char challengeHex[17] = {};
     reader->BinToCHex(challengeHex, challenge, sizeof challenge);
     std::uint8_t cryptogram[8] = {};
-    if (Outcome encrypted = PsamCompute(std::string("010D80FA000008") + challengeHex,
-                                        "加密密钥CIPHER DATA时出错!错误编号为：",
-                                        sizeof cryptogram, cryptogram);
+    if (Outcome encrypted =
+            PsamCompute(CommandBuilder().AddWithData("80FA0000", {challengeHex}).Text(),
+                        "加密密钥CIPHER DATA时出错!错误编号为：", sizeof cryptogram, cryptogram);
         !encrypted.Ok())
         return encrypted;
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frame/CardWork.h"
+#include "reader/CommandBuilder.h"
 #include "reader/Reader.h"
 #include "work/Outcome.h"
 
@@ -16,7 +17,8 @@ Outcome CardWork::PsamPurchaseMac(const std::string& dataHex, char (&serial)[9],
     SelectComponents("DF01");
     std::uint8_t length = 0;
     std::uint8_t answer[256] = {};
-    const int status = SendToCard(("0129" "8070010024" + dataHex).c_str(), &length, answer);
+    const int status = SendToCard(
+        CommandBuilder().AddWithData("80700100", {dataHex}).Text().c_str(), &length, answer);
     reader->SelectSlot(portHandle, kUserSlot);
     if (status != kStatusOk)
         return Outcome::Status("医疗消费计算MAC1出错!错误编号为：", status);
@@ -30,7 +32,8 @@ Outcome CardWork::PsamPurchaseMac(const std::string& dataHex, char (&serial)[9],
 Outcome CardWork::PsamCheckMac2(const char* mac2)
 {
     reader->SelectSlot(portHandle, kPsamSlot);
-    const int status = SendToCard((std::string("0109" "8072000004") + std::string(mac2, 8)).c_str());
+    const int status = SendToCard(
+        CommandBuilder().AddWithData("80720000", {std::string_view(mac2, 8)}).Text().c_str());
     reader->SelectSlot(portHandle, kUserSlot);
     if (status != kStatusOk)
         return Outcome::Status("医疗消费校验MAC2出错!错误编号为：", status);
