@@ -23,7 +23,8 @@ public:
     static bool HasDigits(const char* text, std::size_t count);
     // True when the text is exactly `count` hex digits; false for a null text.
     static bool IsExactly(const char* text, std::size_t count);
-    // True when the text is a file identifier: exactly 4 hex digits.
+    // True when the text is a file identifier: exactly 4 hex digits, the
+    // one rule of the card drivers and of the file operations alike.
     static bool IsFileId(const char* text);
     // The value of a text as an unsigned number in the given base (2 to 16),
     // either letter case: -1 for a character that is not a digit of the base,
