@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "frame/CardWork.h"
 #include "reader/CommandString.h"
 #include "text/HexText.h"
 
@@ -81,6 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     for (const int base : {2, 8, 10, 16, static_cast<int>(size % 20)})
-        (void)CardWork::ParseNumber(cText, base);
+        (void)HexText::ParseNumber(cText, base);
     return 0;
 }

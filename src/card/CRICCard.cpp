@@ -6,7 +6,7 @@
 #include <string>
 
 #include "card/DriverText.h"
-#include "frame/CardWork.h"
+#include "text/HexText.h"
 
 namespace {
 
@@ -159,7 +159,7 @@ int CRICCard::CreateDFCmd(int kind, const char* fileId, const char* dfName, std:
             return kNotBuilt;
     }
     unsigned char fid[2];
-    if (!DriverText::IsFileId(fileId) || !ReadHex(fileId, 0, 4, fid))
+    if (!HexText::IsFileId(fileId) || !ReadHex(fileId, 0, 4, fid))
         return kNotBuilt;
 
     unsigned char batch[CRET_BATCH_SIZE] = {};
@@ -179,7 +179,7 @@ int CRICCard::CreateEFCmd(const char* fileType, const char* fileSize, const char
     unsigned char pq[2];
     unsigned char fid[2];
     if (fileType == nullptr || !ReadHex(fileSize, 0, 4, pq) ||
-        !DriverText::IsFileId(fileId) || !ReadHex(fileId, 0, 4, fid))
+        !HexText::IsFileId(fileId) || !ReadHex(fileId, 0, 4, fid))
         return kNotBuilt;
     const unsigned p = pq[0];
     const unsigned q = pq[1];
@@ -217,14 +217,14 @@ int CRICCard::CreateEFCmd(const char* fileType, const char* fileSize, const char
     case 7: {  // variable records: the space, a length byte a record
         const std::string sizeText(fileSize);
         const int space =
-            sizeText.size() >= 6 ? CardWork::ParseNumber(sizeText.substr(2, 4).c_str(), 16) : -1;
+            sizeText.size() >= 6 ? HexText::ParseNumber(sizeText.substr(2, 4).c_str(), 16) : -1;
         if (space < 0)
             return kNotBuilt;
         size = space + p + 4LL;
         break;
     }
     default:  // binary: the whole size text
-        size = CardWork::ParseNumber(fileSize, 16);
+        size = HexText::ParseNumber(fileSize, 16);
         break;
     }
     if (size < 0 || size > 0xFFFF || option1 < 0 || option1 > 0xFF)

@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frame/CardWork.h"
-
 bool DriverText::Is(const char* text, const char* expected)
 {
     return text != nullptr && std::strcmp(text, expected) == 0;
@@ -24,9 +22,4 @@ bool DriverText::SizeField(long long size, char (&field)[5])
         return false;
     std::snprintf(field, sizeof field, "%04llx", size);
     return true;
-}
-
-bool DriverText::IsFileId(const char* fileId)
-{
-    return fileId != nullptr && std::strlen(fileId) == 4 && CardWork::ParseNumber(fileId, 16) >= 0;
 }

@@ -17,6 +17,4 @@ public:
     // A computed size as four lower-case hex digits, right-aligned; false
     // (nothing written) when it is negative or needs more than four digits.
     static bool SizeField(long long size, char (&field)[5]);
-    // Exactly 4 hex digits.
-    static bool IsFileId(const char* fileId);
 };

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "card/DriverText.h"
-#include "frame/CardWork.h"
 #include "reader/CommandBuilder.h"
+#include "text/HexText.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr int kVariableHeader = 11;
 // MF or 01 for a DDF or DF, P2 01, and the identifier again.
 int Finishing(const char* fileId, const char* finishHeader, char* cmdOut)
 {
-    if (cmdOut == nullptr || !DriverText::IsFileId(fileId))
+    if (cmdOut == nullptr || !HexText::IsFileId(fileId))
         return kNotBuilt;
     const std::string text = CommandBuilder()
                                  .AddWithData("00A40000", {fileId})
@@ -105,7 +105,7 @@ int MWICCard::CreateEFCmd(const char* fileType, const char* fileSize, const char
         // adds its header.
         if (sizeText.size() < 6)
             return kNotBuilt;
-        const int space = CardWork::ParseNumber(sizeText.substr(2, 4).c_str(), 16);
+        const int space = HexText::ParseNumber(sizeText.substr(2, 4).c_str(), 16);
         if (space < 0 ||
             !DriverText::SizeField(space + static_cast<long long>(kVariableHeader), size))
             return kNotBuilt;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "card/DriverText.h"
-#include "frame/CardWork.h"
+#include "text/HexText.h"
 
 namespace {
 
@@ -105,14 +105,14 @@ int TEICCard::CreateEFCmd(const char* fileType, const char* fileSize, const char
         // byte a record on top of the space.
         if (sizeText.size() < 6)
             return kNotBuilt;
-        const int records = CardWork::ParseNumber(sizeText.substr(0, 2).c_str(), 16);
-        const int space = CardWork::ParseNumber(sizeText.substr(2, 4).c_str(), 16);
+        const int records = HexText::ParseNumber(sizeText.substr(0, 2).c_str(), 16);
+        const int space = HexText::ParseNumber(sizeText.substr(2, 4).c_str(), 16);
         if (records < 0 || space < 0 ||
             !DriverText::SizeField(static_cast<long long>(records) + space, size))
             return kNotBuilt;
         type = "VAR";
     } else if (DriverText::Is(fileType, "KEY")) {
-        const int keys = CardWork::ParseNumber(fileSize, 16);
+        const int keys = HexText::ParseNumber(fileSize, 16);
         if (keys < 0 || !DriverText::SizeField(keys * kKeySlot, size))
             return kNotBuilt;
         type = "KEY";

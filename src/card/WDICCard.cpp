@@ -1,37 +1,14 @@
 #include "WDICCard.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "frame/CardWork.h"
+#include "card/DriverText.h"
+#include "text/HexText.h"
 
 namespace {
 
-constexpr int kNotBuilt = -1;
-
-bool Is(const char* text, const char* expected)
-{
-    return text != nullptr && std::strcmp(text, expected) == 0;
-}
-
-// The empty command string: this family needs nothing sent for the step.
-int NothingToSend(char* cmdOut)
-{
-    if (cmdOut == nullptr)
-        return kNotBuilt;
-    std::strcpy(cmdOut, "00");
-    return 0;
-}
-
-// A computed size as four lower-case hex digits; false when it does not fit.
-bool SizeField(long long size, char (&field)[5])
-{
-    if (size < 0 || size > 0xFFFF)
-        return false;
-    std::snprintf(field, sizeof field, "%04llx", size);
-    return true;
-}
+constexpr int kNotBuilt = DriverText::kNotBuilt;
 
 }  // namespace
 
@@ -59,7 +36,7 @@ int WDICCard::CreateDFCmd(int kind, const char* fileId, const char* dfName, std:
 {
     // The MF and the finishing steps need no command on this family.
     if (kind == 0 || kind == 10 || kind == 11 || kind == 12) {
-        return NothingToSend(cmdOut);
+        return DriverText::NothingToSend(cmdOut);
     }
     return Create_DF != nullptr ? Create_DF(fileId, dfName, size, cmdOut) : kNotBuilt;
 }
@@ -74,25 +51,25 @@ int WDICCard::CreateEFCmd(const char* fileType, const char* fileSize, const char
     char size[5] = {};
     std::string type;
 
-    if (Is(fileType, "VAR")) {
+    if (DriverText::Is(fileType, "VAR")) {
         // Two digits of record count, then the four-digit size; one byte more.
         if (sizeText.size() < 6)
             return kNotBuilt;
-        const int value = CardWork::ParseNumber(sizeText.substr(2, 4).c_str(), 16);
-        if (value < 0 || !SizeField(value + 1LL, size))
+        const int value = HexText::ParseNumber(sizeText.substr(2, 4).c_str(), 16);
+        if (value < 0 || !DriverText::SizeField(value + 1LL, size))
             return kNotBuilt;
         type = "VAR";
-    } else if (Is(fileType, "KEY")) {
+    } else if (DriverText::Is(fileType, "KEY")) {
         // 23 bytes a key and a 5-byte header.
-        const int keys = CardWork::ParseNumber(fileSize, 16);
-        if (keys < 0 || !SizeField(keys * 23LL + 5, size))
+        const int keys = HexText::ParseNumber(fileSize, 16);
+        if (keys < 0 || !DriverText::SizeField(keys * 23LL + 5, size))
             return kNotBuilt;
         type = "KEY";
     } else {
         if (sizeText.size() < 4 || std::strlen(fileType) < 3)
             return kNotBuilt;
         std::memcpy(size, fileSize, 4);
-        type = Is(fileType, "DIR") ? "LIN" : std::string(fileType, 3);
+        type = DriverText::Is(fileType, "DIR") ? "LIN" : std::string(fileType, 3);
     }
     return Create_EF(type.c_str(), size, fileId, option1, option2, option3, option4, cmdOut);
 }
@@ -103,11 +80,11 @@ int WDICCard::WriteKeyCmd(int keyLen, const char* keyType, const char* keyId, in
 {
     // An unblock key of application level is not kept on this family; the
     // step needs no command, with or without the library.
-    if (Is(keyType, "PUK") && keyMode != 0)
-        return NothingToSend(cmdOut);
+    if (DriverText::Is(keyType, "PUK") && keyMode != 0)
+        return DriverText::NothingToSend(cmdOut);
     if (Write_KEY == nullptr || keyType == nullptr)
         return kNotBuilt;
-    if (Is(keyType, "IRK")) {
+    if (DriverText::Is(keyType, "IRK")) {
         // The key's number goes into the second digit of its identifier
         // (1 gives the digit 0). Computed unsigned: any int the host passes
         // gives some character, never an overflow; the library refuses a

@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include "frame/CardWork.h"
 #include "frame/ExportGuard.h"
 #include "platform/CallbackFrontEnd.h"
 #include "platform/OperatorUi.h"
+#include "work/CardWork.h"
 
 #define TOLVAR_EXPORT extern "C" __attribute__((visibility("default")))
 

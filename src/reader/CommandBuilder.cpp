@@ -1,7 +1,8 @@
 #include "CommandBuilder.h"
 
-#include <cctype>
 #include <cstdio>
+
+#include "text/HexText.h"
 
 namespace {
 
@@ -20,11 +21,8 @@ std::string Joined(std::initializer_list<std::string_view> parts)
 // bytes of hex digits or does not fit one length byte.
 std::size_t Bytes(const std::string& hex)
 {
-    if (hex.size() % 2 != 0 || hex.size() > 2 * kLargest)
+    if (hex.size() % 2 != 0 || hex.size() > 2 * kLargest || !HexText::IsHex(hex))
         return kLargest + 1;
-    for (char c : hex)
-        if (std::isxdigit(static_cast<unsigned char>(c)) == 0)
-            return kLargest + 1;
     return hex.size() / 2;
 }
 

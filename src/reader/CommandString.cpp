@@ -2,35 +2,18 @@
 
 #include <cstring>
 
-namespace {
+#include "text/HexText.h"
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+namespace {
 
 // The byte at text[at..at+1], or -1 when either digit is missing or not hex.
 int ByteAt(std::string_view text, std::size_t at)
 {
     if (at + 2 > text.size())
         return -1;
-    const int high = HexValue(text[at]);
-    const int low = HexValue(text[at + 1]);
+    const int high = HexText::DigitValue(text[at]);
+    const int low = HexText::DigitValue(text[at + 1]);
     return high < 0 || low < 0 ? -1 : high * 16 + low;
-}
-
-bool AllHex(std::string_view text)
-{
-    for (char c : text)
-        if (HexValue(c) < 0)
-            return false;
-    return true;
 }
 
 }  // namespace
@@ -53,7 +36,7 @@ bool CommandString::Parse(const char* text, std::vector<Apdu>& apdus)
             return false;
         at += 2;
         const std::size_t digits = 2 * static_cast<std::size_t>(length);
-        if (at + digits > all.size() || !AllHex(all.substr(at, digits)))
+        if (at + digits > all.size() || !HexText::IsHex(all.substr(at, digits)))
             return false;
         found.push_back({static_cast<std::uint8_t>(length), all.substr(at, digits)});
         at += digits;

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frame/CardWork.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/OperatorUi.h"
+#include "text/HexText.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ bool SMWork::RefuseModel() const
 
 std::string SMWork::KeyLocation(const char* keyIndex)
 {
-    const int v = CardWork::ParseNumber(keyIndex != nullptr ? keyIndex : "", 16);
+    const int v = HexText::ParseNumber(keyIndex != nullptr ? keyIndex : "", 16);
     const int ss = v % 10 + 1;
     const int w = v / 10;
     const int gg = w % 32;
@@ -129,17 +129,4 @@ int SMWork::RefuseResponse() const
     platform::OperatorUi::Show(smType == kModel30 ? "三零所加密机返回值错误！错误编号为：0x0"
                                                   : "五十六所加密机返回值错误！错误编号为：0x0");
     return 0;
-}
-
-bool SMWork::HasHexDigits(const char* text, std::size_t count)
-{
-    for (std::size_t i = 0; i < count; ++i)
-        if (text[i] == '\0' || std::strchr("0123456789abcdefABCDEF", text[i]) == nullptr)
-            return false;
-    return true;
-}
-
-bool SMWork::IsHexField(const char* text, std::size_t count)
-{
-    return text != nullptr && HasHexDigits(text, count) && text[count] == '\0';
 }

@@ -98,10 +98,6 @@ private:
                         const std::uint8_t* macKey, std::string& payloadHex,
                         std::uint8_t* payload, int& payloadLength);
     bool HavePrimitives() const;
-    // True when the first `count` characters of `text` are hex digits.
-    static bool HasHexDigits(const char* text, std::size_t count);
-    // True when `text` is exactly `count` hex digits.
-    static bool IsHexField(const char* text, std::size_t count);
     bool RefuseModel() const;
 
     platform::TcpClient sock;

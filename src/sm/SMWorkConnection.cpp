@@ -5,6 +5,7 @@
 
 #include "SMWork.h"
 #include "platform/OperatorUi.h"
+#include "text/HexText.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ std::size_t SMWork::IkAnswerLength(const std::uint8_t* received, std::size_t cou
 {
     const std::size_t judged = count < kIkAnswerLength ? count : kIkAnswerLength;
     if (judged == 0 || (IsIkIndex(received[0]) &&
-                        HasHexDigits(reinterpret_cast<const char*>(received + 1), judged - 1)))
+                        HexText::HasDigits(reinterpret_cast<const char*>(received + 1),
+                                           judged - 1)))
         return kIkAnswerLength;
     return count;
 }
@@ -96,7 +98,8 @@ int SMWork::FetchIk()
     const char index = received && responseLength >= 1 ? static_cast<char>(response[0]) : '\0';
     const int digits = responseLength - 1;
     if (!received || responseLength < 1 + kIkDigits || !IsIkIndex(static_cast<std::uint8_t>(index)) ||
-        !HasHexDigits(reinterpret_cast<const char*>(response + 1), static_cast<std::size_t>(digits))) {
+        !HexText::HasDigits(reinterpret_cast<const char*>(response + 1),
+                            static_cast<std::size_t>(digits))) {
         sock.Close();
         platform::OperatorUi::Show("从前置机取IK数据失败，请检查前置机是否添加本机IP地址!");
         return 0;

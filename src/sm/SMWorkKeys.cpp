@@ -7,6 +7,7 @@
 #include "SMWork.h"
 #include "platform/OperatorUi.h"
 #include "platform/PrivateProfile.h"
+#include "text/HexText.h"
 
 namespace {
 
@@ -54,9 +55,10 @@ int SMWork::GetKeyFromSM(const char* keyLengthCode, const char* keyIndex, const 
     const bool codeValid = keyLengthCode != nullptr &&
                            (std::strcmp(keyLengthCode, "1") == 0 || std::strcmp(keyLengthCode, "2") == 0);
     if (!Require(codeValid, "密钥长度标志错误，应为1或2！") ||
-        !Require(keyIndex != nullptr && (smType == kModel56 || IsHexField(keyIndex, 4)),
+        !Require(keyIndex != nullptr && (smType == kModel56 || HexText::IsExactly(keyIndex, 4)),
                  "密钥索引错误，应为4位十六进制数！") ||
-        !Require(IsHexField(divData1, 16) && (divData2 == nullptr || IsHexField(divData2, 16)),
+        !Require(HexText::IsExactly(divData1, 16) &&
+                     (divData2 == nullptr || HexText::IsExactly(divData2, 16)),
                  "分散因子错误，应为16位十六进制数！") ||
         !Require(keyOut != nullptr, "输出缓冲区为空！") || !HavePrimitives())
         return 0;
@@ -186,7 +188,7 @@ int SMWork::ReadKeyAnswer56(const std::uint8_t* response, int responseLength,
     const int digits = responseLength - 12;
     const char* text = reinterpret_cast<const char*>(response);
     if (digits < 16 || digits % 2 != 0 ||
-        !HasHexDigits(text + 4, static_cast<std::size_t>(digits) + 8))
+        !HexText::HasDigits(text + 4, static_cast<std::size_t>(digits) + 8))
         return RefuseResponse();
     payloadHex.assign(text + 4, static_cast<std::size_t>(digits));
     payloadLength = digits / 2;
@@ -217,7 +219,7 @@ int SMWork::LoadIkFromSettings()
         value = profile.GetString("SM", "IKVALUE", "", static_cast<std::size_t>(kept) + 1);
     }
     if (index.empty() || length == -1 || value.size() < static_cast<std::size_t>(kIkDigits) ||
-        !HasHexDigits(value.c_str(), value.size())) {
+        !HexText::HasDigits(value.c_str(), value.size())) {
         platform::OperatorUi::Show("读INI文件失败！");
         return 0;
     }
@@ -235,10 +237,10 @@ int SMWork::GetProcessKey(const char* keyIndex, const char* divData, const char*
 {
     if (RefuseModel())
         return 0;
-    if (!Require(keyIndex != nullptr && (smType == kModel56 || IsHexField(keyIndex, 4)),
+    if (!Require(keyIndex != nullptr && (smType == kModel56 || HexText::IsExactly(keyIndex, 4)),
                  "密钥索引错误，应为4位十六进制数！") ||
-        !Require(IsHexField(divData, 16), "分散因子错误，应为16位十六进制数！") ||
-        !Require(IsHexField(procData, 16), "过程数据错误，应为16位十六进制数！") ||
+        !Require(HexText::IsExactly(divData, 16), "分散因子错误，应为16位十六进制数！") ||
+        !Require(HexText::IsExactly(procData, 16), "过程数据错误，应为16位十六进制数！") ||
         !Require(keyOut != nullptr, "输出缓冲区为空！"))
         return 0;
     if (smType == kModel30)
@@ -280,7 +282,7 @@ int SMWork::GetProcessKey56(const char* keyIndex, const char* divData, const cha
     std::memset(response, 0, sizeof response);
     if (!Ask(std::string("C20") + procData, response, responseLength, kProcessKeyAnswer56))
         return 0;
-    if (!HasHexDigits(reinterpret_cast<const char*>(response + 4), 16))
+    if (!HexText::HasDigits(reinterpret_cast<const char*>(response + 4), 16))
         return RefuseResponse();
     std::memcpy(keyOut, response + 4, 16);
     keyOut[16] = '\0';

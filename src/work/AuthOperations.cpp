@@ -3,11 +3,11 @@
 #include <string>
 
 #include "card/ICCard.h"
-#include "frame/CardWork.h"
 #include "reader/CommandBuilder.h"
 #include "reader/Reader.h"
+#include "text/HexText.h"
 #include "work/CardFamilyFacts.h"
-#include "work/HexField.h"
+#include "work/CardWork.h"
 #include "work/Outcome.h"
 
 namespace {
@@ -90,9 +90,9 @@ int CardWork::SICSEA(const char* keyId, const char* extraByte, const char* key)
 {
     if (!PassesChecks(kAllChecks))
         return 0;
-    if (!HexField::HasDigits(keyId, 2) || !HexField::HasDigits(extraByte, 2))
+    if (!HexText::HasDigits(keyId, 2) || !HexText::HasDigits(extraByte, 2))
         return Outcome::Plain("密钥标识或附加字节必须为2位十六进制数！").Report();
-    if (!HexField::HasDigits(key, 32))
+    if (!HexText::HasDigits(key, 32))
         return Outcome::Plain(kBadKey).Report();
     if (Outcome ready = CheckPrimitives(); !ready.Ok())
         return ready.Report();
@@ -156,7 +156,7 @@ Outcome CardWork::Authenticate(const char* key, bool clearing)
 {
     const std::uint16_t type = card->GetCardType();
     const bool keyUsed = !(clearing && CardFamilyFacts::Of(type).clearsWithBlankKey);
-    if (keyUsed && !HexField::HasDigits(key, 32))
+    if (keyUsed && !HexText::HasDigits(key, 32))
         return Outcome::Plain(kBadKey);
     if (Outcome ready = CheckPrimitives(); !ready.Ok())
         return ready;

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "card/ICCard.h"
-#include "frame/CardWork.h"
 #include "reader/CommandBuilder.h"
 #include "reader/Reader.h"
+#include "work/CardWork.h"
 #include "work/Outcome.h"
 
 namespace {

@@ -3,8 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "frame/CardWork.h"
-#include "work/HexField.h"
+#include "text/HexText.h"
 
 namespace CardholderFields {
 
@@ -17,7 +16,7 @@ bool IsEvenHex(const char* text, std::size_t least, std::size_t most)
         return false;
     const std::size_t length = strnlen(text, most + 1);
     return length >= least && length <= most && length % 2 == 0 &&
-           HexField::HasDigits(text, length);
+           HexText::HasDigits(text, length);
 }
 
 // Past the leading white space of a memory-card number; `negative` tells
@@ -36,16 +35,16 @@ const char* MemoryDigits(const char* text, bool& negative)
 
 bool IsPin(const char* text) { return IsEvenHex(text, 2, 12); }
 
-bool IsMemoryCode(const char* text) { return HexField::IsExactly(text, 4); }
+bool IsMemoryCode(const char* text) { return HexText::IsExactly(text, 4); }
 
 bool IsPosition(int fileKind, const char* text)
 {
     if (fileKind == 1)
-        return HexField::IsExactly(text, 4);
-    return HexField::IsExactly(text, 2) || HexField::IsExactly(text, 4);
+        return HexText::IsExactly(text, 4);
+    return HexText::IsExactly(text, 2) || HexText::IsExactly(text, 4);
 }
 
-bool IsReadLength(const char* text) { return HexField::IsExactly(text, 2); }
+bool IsReadLength(const char* text) { return HexText::IsExactly(text, 2); }
 
 bool IsUpdateData(const char* text) { return IsEvenHex(text, 2, 500); }
 
@@ -74,9 +73,9 @@ bool HasMemoryNumber(const char* text)
 
 int KeyLevel(const char* keyUsage)
 {
-    if (!HexField::IsExactly(keyUsage, 2))
+    if (!HexText::IsExactly(keyUsage, 2))
         return -1;
-    switch (CardWork::ParseNumber(keyUsage, 16) & 0xF0) {
+    switch (HexText::ParseNumber(keyUsage, 16) & 0xF0) {
     case 0x00: return 0;
     case 0x20: return 1;
     case 0x40: return 2;

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "card/ICCard.h"
-#include "frame/CardWork.h"
 #include "reader/Reader.h"
+#include "work/CardWork.h"
 #include "work/CardholderFields.h"
 #include "work/Outcome.h"
 

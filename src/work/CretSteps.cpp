@@ -6,9 +6,9 @@
 #include <string>
 
 #include "card/ICCard.h"
-#include "frame/CardWork.h"
 #include "reader/Reader.h"
-#include "work/HexField.h"
+#include "text/HexText.h"
+#include "work/CardWork.h"
 #include "work/KeyTexts.h"
 #include "work/Outcome.h"
 
@@ -30,7 +30,7 @@ Outcome CardWork::PrepareCretKey(const char* keyType, int keyMode, char* masterK
         masterKeyWrite || (keyMode != 0 && std::strncmp(keyType, "PIN", 3) != 0);
     if (!protectedKey)
         return Outcome::Done();
-    if (!HexField::HasDigits(masterKey, 32))
+    if (!HexText::HasDigits(masterKey, 32))
         return Outcome::Plain(kBadMasterKeyText);
     if (Outcome ready = CheckPrimitives(); !ready.Ok())
         return ready;
@@ -89,7 +89,7 @@ Outcome CardWork::WriteCretChallenge(char* masterKey)
 // and selected without authentication.
 Outcome CardWork::ProtectCretFile(const char* fileId, const char* accessRights)
 {
-    const int rights = ParseNumber(std::string(accessRights + 4, 2).c_str(), 16);
+    const int rights = HexText::ParseNumber(std::string(accessRights + 4, 2).c_str(), 16);
     const int keyId = rights | 0x80;
     if (keyId != 0xFF) {
         if (Outcome ready = CheckPrimitives(); !ready.Ok())

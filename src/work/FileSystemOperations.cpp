@@ -6,10 +6,10 @@
 
 #include "card/ICCard.h"
 #include "card/WDICCard.h"
-#include "frame/CardWork.h"
 #include "reader/Reader.h"
+#include "text/HexText.h"
 #include "work/CardFamilyFacts.h"
-#include "work/HexField.h"
+#include "work/CardWork.h"
 #include "work/Outcome.h"
 
 namespace {
@@ -34,7 +34,7 @@ std::vector<std::string> PathComponents(const char* path)
         const char* end = std::strchr(start, '\\');
         const std::string component =
             end != nullptr ? std::string(start, end) : std::string(start);
-        if (!HexField::IsFileId(component.c_str()))
+        if (!HexText::IsFileId(component.c_str()))
             return {};
         components.push_back(component);
         if (end == nullptr)
@@ -47,7 +47,7 @@ std::vector<std::string> PathComponents(const char* path)
 bool IsDfName(const char* name)
 {
     const std::size_t length = name != nullptr ? std::strlen(name) : 0;
-    return length >= 2 && length <= 32 && length % 2 == 0 && HexField::HasDigits(name, length);
+    return length >= 2 && length <= 32 && length % 2 == 0 && HexText::HasDigits(name, length);
 }
 
 // The size description of each file type: how many hex digits it holds.
@@ -55,7 +55,7 @@ bool SizeFits(const char* fileType, const char* fileSize)
 {
     const std::size_t length = fileSize != nullptr ? std::strlen(fileSize) : 0;
     const std::size_t least = IsType(fileType, "VAR") ? 6 : 4;
-    return length >= least && length <= 6 && HexField::HasDigits(fileSize, length);
+    return length >= least && length <= 6 && HexText::HasDigits(fileSize, length);
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ int CardWork::SelectPath(const char* path)
 Outcome CardWork::MakeDirectory(int kind, const char* path, const char* fileId,
                                 const char* dfName, std::uint16_t size)
 {
-    if (!HexField::IsFileId(fileId))
+    if (!HexText::IsFileId(fileId))
         return Outcome::Plain(kBadFileId);
     // A DDF or DF needs its name; any name given is checked.
     const bool named = dfName != nullptr && dfName[0] != '\0';
@@ -136,14 +136,14 @@ Outcome CardWork::MakeFile(const char* path, const char* fileId, const char* fil
     if (fileType == nullptr || std::strlen(fileType) < 3)
         return Outcome::Plain("文件类型不正确！");
     const bool keyFile = IsType(fileType, "KEY");
-    if (!keyFile && !HexField::IsFileId(fileId))
+    if (!keyFile && !HexText::IsFileId(fileId))
         return Outcome::Plain(kBadFileId);
     if (!SizeFits(fileType, fileSize))
         return Outcome::Plain("文件大小不正确！");
     // The drivers read access conditions from fixed places. Rights that also
     // carry the key protecting the file (a CRET file's, characters 8 to 39)
     // are needed by every file but a key file; others are checked when given.
-    const bool rightsFit = HexField::HasDigits(accessRights, facts.accessRightsDigits);
+    const bool rightsFit = HexText::HasDigits(accessRights, facts.accessRightsDigits);
     if (facts.rightsCarryFileKey && !keyFile && !rightsFit)
         return Outcome::Plain("访问权限不正确，CRET卡需要8位权限和32位密钥！");
     if (!facts.rightsCarryFileKey && accessRights != nullptr && !rightsFit)
@@ -202,7 +202,7 @@ int CardWork::CreateED()
 // The reset information is 26 hex digits (13 bytes); only those are passed on.
 Outcome CardWork::WriteResetFile(const char* info)
 {
-    if (!HexField::HasDigits(info, 26))
+    if (!HexText::HasDigits(info, 26))
         return Outcome::Plain("复位信息不正确，必须为26位十六进制数！");
     char text[27] = {};
     std::memcpy(text, info, 26);

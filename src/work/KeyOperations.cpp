@@ -3,13 +3,13 @@
 #include <string>
 
 #include "card/ICCard.h"
-#include "frame/CardWork.h"
 #include "platform/OperatorUi.h"
 #include "platform/Sleep.h"
 #include "reader/CommandBuilder.h"
 #include "reader/Reader.h"
+#include "text/HexText.h"
 #include "work/CardFamilyFacts.h"
-#include "work/HexField.h"
+#include "work/CardWork.h"
 #include "work/Outcome.h"
 #include "work/KeyTexts.h"
 
@@ -26,7 +26,7 @@ bool IsKeyType(const char* keyType, const char* code)
 
 Outcome CardWork::InitialiseCard(const char* masterKey)
 {
-    if (!HexField::HasDigits(masterKey, 32))
+    if (!HexText::HasDigits(masterKey, 32))
         return Outcome::Plain(kBadMasterKeyText);
     // Authentication and erasure prepare the card; whether the card counts
     // as initialised is decided by the initialisation command alone.
@@ -82,9 +82,9 @@ Outcome CardWork::WriteKey(int keyLen, const char* keyType, const char* keyId, i
 {
     if (keyType == nullptr || std::strlen(keyType) < 3)
         return Outcome::Plain("密钥类型不正确！");
-    if (!HexField::HasDigits(keyId, 2))
+    if (!HexText::HasDigits(keyId, 2))
         return Outcome::Plain("密钥标识不正确，必须为2位十六进制数！");
-    if (keyLen < 1 || keyLen > kLongestKey || !HexField::HasDigits(keyValue, 2 * keyLen))
+    if (keyLen < 1 || keyLen > kLongestKey || !HexText::HasDigits(keyValue, 2 * keyLen))
         return Outcome::Plain("密钥长度与密钥值不符！");
 
     const std::uint16_t type = card->GetCardType();
@@ -142,7 +142,7 @@ Outcome CardWork::WriteWatchdataSessionKeyUnderZero(int keyLen, const char* keyT
 // three zero bytes and the 16 key bytes, whatever its mode.
 Outcome CardWork::LoadTecsunMasterKey(const char* masterKey)
 {
-    if (!HexField::HasDigits(masterKey, 32))
+    if (!HexText::HasDigits(masterKey, 32))
         return Outcome::Plain(kBadMasterKeyText);
     const std::string_view key(masterKey, 32);
     const std::string command = CommandBuilder().AddWithData("80D40100", {"000000", key}).Text();

@@ -2,8 +2,8 @@
 // memory-card functions instead of card commands.
 #include <cstring>
 
-#include "frame/CardWork.h"
 #include "reader/Reader.h"
+#include "work/CardWork.h"
 #include "work/CardholderFields.h"
 #include "work/Outcome.h"
 

@@ -1,7 +1,7 @@
 #include "work/Outcome.h"
 
-#include "frame/CardWork.h"
 #include "platform/OperatorUi.h"
+#include "work/CardWork.h"
 
 int Outcome::Report() const
 {

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "card/ICCard.h"
-#include "frame/CardWork.h"
 #include "reader/CommandBuilder.h"
 #include "reader/Reader.h"
+#include "text/HexText.h"
+#include "work/CardWork.h"
 #include "work/CardholderFields.h"
-#include "work/HexField.h"
 #include "work/Outcome.h"
 
 namespace {
@@ -40,7 +40,7 @@ int CardWork::VeriPIN(const char* pinId, const char* pin)
         return PassesChecks(kReaderCheck) ? MemoryVerify(pin).Report() : 0;
     if (!PassesChecks(kReaderCheck | kCardCheck))
         return 0;
-    if (!HexField::IsExactly(pinId, 2))
+    if (!HexText::IsExactly(pinId, 2))
         return Outcome::Plain("密码标识必须为2位十六进制数！").Report();
     if (!CardholderFields::IsPin(pin))
         return Outcome::Plain(kBadPin).Report();
@@ -124,7 +124,7 @@ int CardWork::ReloadPIN(const char* newPin, const char* divData)
         return 0;
     if (!CardholderFields::IsPin(newPin))
         return Outcome::Plain(kBadPin).Report();
-    if (!HexField::IsExactly(divData, 16))
+    if (!HexText::IsExactly(divData, 16))
         return Outcome::Plain("分散因子必须为16位十六进制数！").Report();
     if (Outcome ready = CheckPrimitives(); !ready.Ok())
         return ready.Report();

@@ -9,7 +9,6 @@
 #include "card/MWICCard.h"
 #include "card/TEICCard.h"
 #include "card/WDICCard.h"
-#include "frame/CardWork.h"
 #include "platform/OperatorUi.h"
 #include "platform/PrivateProfile.h"
 #include "reader/CRReader.h"
@@ -18,6 +17,7 @@
 #include "reader/WDReader.h"
 #include "ui/ReaderSetup.h"
 #include "work/AtrMarkers.h"
+#include "work/CardWork.h"
 #include "work/ResetInfoLayout.h"
 
 namespace {

@@ -6,11 +6,11 @@
 
 #include "card/ICCard.h"
 #include "card/WDICCard.h"
-#include "frame/CardWork.h"
 #include "reader/CommandBuilder.h"
 #include "reader/Reader.h"
+#include "text/HexText.h"
+#include "work/CardWork.h"
 #include "work/CardholderFields.h"
-#include "work/HexField.h"
 #include "work/Outcome.h"
 
 namespace {
@@ -48,11 +48,11 @@ Outcome CardWork::CheckPsamKey(const char* keyUsage, const char* keyIndex, const
     const int level = CardholderFields::KeyLevel(keyUsage);
     if (level < 0)
         return Outcome::Plain("密钥级数错误!");
-    if (!HexField::HasDigits(keyIndex, 2))
+    if (!HexText::HasDigits(keyIndex, 2))
         return Outcome::Plain("密钥索引必须为2位十六进制数！");
     const char* factors[3] = {divData1, divData2, divData3};
     for (int i = 0; i < level; ++i) {
-        if (!HexField::HasDigits(factors[i], 16))
+        if (!HexText::HasDigits(factors[i], 16))
             return Outcome::Plain("分散因子必须为16位十六进制数！");
     }
     return Outcome::Done();
@@ -153,7 +153,7 @@ int CardWork::PSAM_External_Auth(const char* keyId, const char* keyUsage, const 
 {
     if (!PassesChecks(kAllChecks))
         return 0;
-    if (!HexField::HasDigits(keyId, 2) || !HexField::HasDigits(extraByte, 2))
+    if (!HexText::HasDigits(keyId, 2) || !HexText::HasDigits(extraByte, 2))
         return Outcome::Plain("密钥标识或附加字节必须为2位十六进制数！").Report();
     if (Outcome texts = CheckPsamKey(keyUsage, keyIndex, divData1, divData2, divData3);
         !texts.Ok())

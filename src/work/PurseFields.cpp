@@ -3,7 +3,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "work/HexField.h"
+#include "text/HexText.h"
+
 
 namespace PurseFields {
 
@@ -12,7 +13,7 @@ bool MakeAmount(const char* amount, char (&field)[9])
     if (amount == nullptr)
         return false;
     const std::size_t length = std::strlen(amount);
-    if (length > 8 || !HexField::HasDigits(amount, length))
+    if (length > 8 || !HexText::HasDigits(amount, length))
         return false;
     std::memset(field, '0', 8);
     std::memcpy(field + 8 - length, amount, length);

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "card/ICCard.h"
-#include "frame/CardWork.h"
 #include "reader/Reader.h"
-#include "work/HexField.h"
+#include "text/HexText.h"
+#include "work/CardWork.h"
 #include "work/Outcome.h"
 #include "work/PurseFields.h"
 
@@ -113,16 +113,16 @@ int CardWork::AccountLoad(const char* cardKeyIndex, const char* smKeyIndex, cons
 {
     if (!PassesChecks(kAllChecks))
         return 0;
-    if (!HexField::IsExactly(cardKeyIndex, 2))
+    if (!HexText::IsExactly(cardKeyIndex, 2))
         return Outcome::Plain(kBadCardKeyIndex).Report();
-    if (!HexField::IsExactly(smKeyIndex, 4))
+    if (!HexText::IsExactly(smKeyIndex, 4))
         return Outcome::Plain(kBadSmKeyIndex).Report();
     char amountField[9] = {};
     if (!PurseFields::MakeAmount(amount, amountField))
         return Outcome::Plain(kBadAmount).Report();
     if (!PurseFields::IsDateTime(dateTime))
         return Outcome::Plain(kBadDateTime).Report();
-    if (!HexField::IsExactly(divData, 16))
+    if (!HexText::IsExactly(divData, 16))
         return Outcome::Plain(kBadDivData).Report();
     if (!AllGiven({terminalOut, counterOut, balanceOut, tacOut}))
         return Outcome::Plain(kNoOutput).Report();
@@ -163,7 +163,7 @@ Outcome CardWork::LoadPurse(const char* cardKeyIndex, const char* smKeyIndex, co
     char keyText[100] = {};
     if (GetProcessKey(smKeyIndex, divData, processData, keyText) != 1)
         return Outcome::Shown();  // the link has told the operator why
-    if (!HexField::HasDigits(keyText, 16)) {
+    if (!HexText::HasDigits(keyText, 16)) {
         std::memset(keyText, 0, sizeof keyText);
         return Outcome::Plain("加密机返回的过程密钥不正确！");
     }
@@ -208,7 +208,7 @@ int CardWork::Consume(const char* cardKeyIndex, const char* amount1, const char*
 {
     if (!PassesChecks(kAllChecks))
         return 0;
-    if (!HexField::IsExactly(cardKeyIndex, 2))
+    if (!HexText::IsExactly(cardKeyIndex, 2))
         return Outcome::Plain(kBadCardKeyIndex).Report();
     char fields[3][9] = {};
     const char* const given[3] = {amount1, amount2, amount3};
@@ -217,7 +217,7 @@ int CardWork::Consume(const char* cardKeyIndex, const char* amount1, const char*
             return Outcome::Plain(kBadAmount).Report();
     if (!PurseFields::IsDateTime(dateTime))
         return Outcome::Plain(kBadDateTime).Report();
-    if (!HexField::IsExactly(divData, 16))
+    if (!HexText::IsExactly(divData, 16))
         return Outcome::Plain(kBadDivData).Report();
     if (!AllGiven({terminalOut, counterOut, balanceOut, tacMacOut}))
         return Outcome::Plain(kNoOutput).Report();

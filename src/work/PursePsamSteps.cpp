@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "frame/CardWork.h"
 #include "reader/CommandBuilder.h"
 #include "reader/Reader.h"
+#include "work/CardWork.h"
 #include "work/Outcome.h"
 
 Outcome CardWork::PsamPurchaseMac(const std::string& dataHex, char (&serial)[9], char (&mac1)[9])

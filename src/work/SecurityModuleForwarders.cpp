@@ -1,6 +1,6 @@
 // The security-module operations belong to the link; the work object only forwards them.
-#include "frame/CardWork.h"
 #include "sm/SMWork.h"
+#include "work/CardWork.h"
 
 int CardWork::ConnectToHost() { return smWork->ConnectToHost(); }
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "RecordingFrontEnd.h"
-#include "frame/CardWork.h"
+#include "work/CardWork.h"
 
 namespace {
 

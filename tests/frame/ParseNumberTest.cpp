@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/CardWork.h"
+#include "text/HexText.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ class ParseNumberTest : public testing::TestWithParam<Case> {};
 TEST_P(ParseNumberTest, ReadsTheTextInItsBase)
 {
     const Case& c = GetParam();
-    EXPECT_EQ(CardWork::ParseNumber(c.text, c.base), c.expected) << '"' << c.text << "\" base " << c.base;
+    EXPECT_EQ(HexText::ParseNumber(c.text, c.base), c.expected) << '"' << c.text << "\" base " << c.base;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ParseNumber, NullTextIsNotANumber)
 {
-    EXPECT_EQ(CardWork::ParseNumber(nullptr, 16), -1);
+    EXPECT_EQ(HexText::ParseNumber(nullptr, 16), -1);
 }
 
 }  // namespace

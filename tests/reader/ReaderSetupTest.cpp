@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "frame/CardWork.h"
 #include "platform/OperatorUi.h"
 #include "ui/ReaderSetup.h"
+#include "work/CardWork.h"
 
 namespace {
 

@@ -88,11 +88,6 @@ public:
     int GetProcessKey(const char* keyIndex, const char* divData, const char* procData,
                       char* keyOut);
 
-    // The value of a text as an unsigned number in the given base (2 to 16),
-    // either letter case: -1 for a character that is not a digit of the base,
-    // for any non-empty text when the base is outside 2 to 16, for a null
-    // text, and for a value beyond the int range; 0 for an empty text.
-    static int ParseNumber(const char* text, int base);
     // Shows `message` followed by the status word as "0x%x", with the error icon.
     static void ShowError(const char* message, int status);
 

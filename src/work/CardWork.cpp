@@ -1,6 +1,5 @@
 #include "CardWork.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -36,34 +35,6 @@ CardWork::~CardWork()
     smWork = nullptr;
     delete genericCard;
     genericCard = nullptr;
-}
-
-int CardWork::ParseNumber(const char* text, int base)
-{
-    static const char kDigits[] = "00112233445566778899aAbBcCdDeEfF";
-    if (text == nullptr)
-        return -1;
-    const std::size_t length = std::strlen(text);
-    if (length == 0)
-        return 0;
-    if (base < 2 || base > 16)
-        return -1;
-
-    // Each digit adds its value times the power of the base for its place;
-    // a total beyond the int range is refused like a bad digit, so no
-    // caller ever sees a wrapped or undefined value.
-    long double total = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        const char* found = std::strchr(kDigits, text[i]);
-        if (text[i] == '\0' || found == nullptr)
-            return -1;
-        const int value = static_cast<int>(found - kDigits) / 2;
-        if (value >= base)
-            return -1;
-        total += value * std::floor(std::pow(static_cast<long double>(base),
-                                             static_cast<long double>(length - i - 1)));
-    }
-    return total > 2147483647.0L ? -1 : static_cast<int>(total);
 }
 
 void CardWork::ShowError(const char* message, int status)
