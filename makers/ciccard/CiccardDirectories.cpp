@@ -10,7 +10,7 @@
 #include "ciccard.h"
 #include "readerkit/Export.h"
 
-using cosbuild::Apdu;
+using cosbuild::ApduBuilder;
 using cosbuild::CommandBatch;
 using cosbuild::IssuingFields;
 using cosbuild::TextArgument;
@@ -46,7 +46,7 @@ int Finish(std::uint8_t what, std::uint16_t fileId, char* cmdOut)
     const std::uint8_t fid[] = {static_cast<std::uint8_t>(fileId >> 8),
                                 static_cast<std::uint8_t>(fileId)};
     return CommandBatch()
-        .Add(Apdu(0x00, 0xA4, 0x00, 0x00).Data({fid[0], fid[1]}))
+        .Add(ApduBuilder(0x00, 0xA4, 0x00, 0x00).Data({fid[0], fid[1]}))
         .Add(CreateCommand(what, kFinish, fileId))
         .WriteTo(cmdOut);
 }
@@ -55,12 +55,12 @@ int Finish(std::uint8_t what, std::uint16_t fileId, char* cmdOut)
 
 SICARD_MAKER_EXPORT int Del_Card(char* cmdOut)
 {
-    return CommandBatch().Add(Apdu(0x80, 0x0E, 0x00, 0x00).Le(0x00)).WriteTo(cmdOut);
+    return CommandBatch().Add(ApduBuilder(0x80, 0x0E, 0x00, 0x00).Le(0x00)).WriteTo(cmdOut);
 }
 
 SICARD_MAKER_EXPORT int Create_MF(char* cmdOut)
 {
-    Apdu apdu = CreateCommand(kMasterFile, kCreate, kMasterFileId);
+    ApduBuilder apdu = CreateCommand(kMasterFile, kCreate, kMasterFileId);
     apdu.Data({static_cast<std::uint8_t>(kMasterFileSpace >> 8),
                static_cast<std::uint8_t>(kMasterFileSpace & 0xFF)})
         .Data(kAfterAuthentication)

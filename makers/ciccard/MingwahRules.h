@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Apdu.h"
+#include "ApduBuilder.h"
 
 // What the Mingwah commands share: the creation command 80 E0 with P1 the
 // kind of file and P2 create or finish, the file identifier first in the
@@ -23,9 +23,10 @@ constexpr std::uint8_t kFree = 0x0F;
 constexpr std::uint8_t kNever = 0xF0;
 constexpr std::uint8_t kAfterAuthentication = 0x2F;
 
-inline cosbuild::Apdu CreateCommand(std::uint8_t what, std::uint8_t step, std::uint16_t fileId)
+inline cosbuild::ApduBuilder CreateCommand(std::uint8_t what, std::uint8_t step,
+                                           std::uint16_t fileId)
 {
-    cosbuild::Apdu apdu(0x80, 0xE0, what, step);
+    cosbuild::ApduBuilder apdu(0x80, 0xE0, what, step);
     apdu.Data({static_cast<std::uint8_t>(fileId >> 8), static_cast<std::uint8_t>(fileId)});
     return apdu;
 }

@@ -7,7 +7,7 @@
 
 namespace cosbuild {
 
-CommandBatch& CommandBatch::Add(const Apdu& apdu)
+CommandBatch& CommandBatch::Add(const ApduBuilder& apdu)
 {
     apdus_.push_back(apdu);
     return *this;
@@ -19,7 +19,7 @@ std::optional<std::string> CommandBatch::Text() const
         return std::nullopt;
     const auto count = static_cast<std::uint8_t>(apdus_.size());
     std::string text = HexText::FromBytes(&count, 1);
-    for (const Apdu& apdu : apdus_) {
+    for (const ApduBuilder& apdu : apdus_) {
         if (!apdu.IsValid())
             return std::nullopt;
         const std::vector<std::uint8_t> bytes = apdu.Bytes();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Apdu.h"
+#include "ApduBuilder.h"
 
 namespace cosbuild {
 
@@ -22,7 +22,7 @@ public:
     static constexpr int kBuilt = 0;
     static constexpr int kRefused = 1;
 
-    CommandBatch& Add(const Apdu& apdu);
+    CommandBatch& Add(const ApduBuilder& apdu);
 
     // The command string; nullopt when an APDU is invalid, there are more
     // than 255 APDUs, or the text with its NUL would not fit kOutputSize.
@@ -32,7 +32,7 @@ public:
     int WriteTo(char* cmdOut) const;
 
 private:
-    std::vector<Apdu> apdus_;
+    std::vector<ApduBuilder> apdus_;
 };
 
 }  // namespace cosbuild

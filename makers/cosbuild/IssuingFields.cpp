@@ -104,9 +104,10 @@ std::uint8_t IssuingFields::NextState(std::uint8_t keyType)
 // Checks: one of the nine key types, keyId a byte, a key length that fits
 // the type, keyValue exactly 2 x keyLen hex digits, the version 0-255 and
 // the error-counter limit 0-15.
-std::optional<Apdu> IssuingFields::WriteKey(int keyLen, const char* keyType, const char* keyId,
-                                            int keyParam1, int keyParam2, const char* keyValue,
-                                            std::uint8_t usage, std::uint8_t change)
+std::optional<ApduBuilder> IssuingFields::WriteKey(int keyLen, const char* keyType,
+                                                   const char* keyId, int keyParam1, int keyParam2,
+                                                   const char* keyValue, std::uint8_t usage,
+                                                   std::uint8_t change)
 {
     const auto type = KeyType(keyType);
     const auto id = TextArgument::HexValue(keyId, 2);
@@ -116,7 +117,7 @@ std::optional<Apdu> IssuingFields::WriteKey(int keyLen, const char* keyType, con
         return std::nullopt;
     const std::uint8_t algorithm = keyLen == 8 ? kSingleLength : kDoubleLength;
     const auto counter = static_cast<std::uint8_t>(keyParam2 << 4 | keyParam2);
-    Apdu apdu(0x80, 0xD4, kAddKey, static_cast<std::uint8_t>(*id));
+    ApduBuilder apdu(0x80, 0xD4, kAddKey, static_cast<std::uint8_t>(*id));
     apdu.Data({*type, usage, change, NextState(*type), static_cast<std::uint8_t>(keyParam1),
                algorithm, counter})
         .Data(keyValue);

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "Apdu.h"
+#include "ApduBuilder.h"
 
 namespace cosbuild {
 
@@ -50,9 +50,9 @@ public:
     // WRITE KEY, add: 80 D4 01 keyId, data type, usage, change, next state,
     // version, algorithm, error counter (keyParam2 in both nibbles), key.
     // nullopt when an argument is malformed (see the checks in the .cpp).
-    static std::optional<Apdu> WriteKey(int keyLen, const char* keyType, const char* keyId,
-                                        int keyParam1, int keyParam2, const char* keyValue,
-                                        std::uint8_t usage, std::uint8_t change);
+    static std::optional<ApduBuilder> WriteKey(int keyLen, const char* keyType, const char* keyId,
+                                               int keyParam1, int keyParam2, const char* keyValue,
+                                               std::uint8_t usage, std::uint8_t change);
 };
 
 }  // namespace cosbuild

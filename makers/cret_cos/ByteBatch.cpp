@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-int ByteBatch::Write(const cosbuild::Apdu& apdu, unsigned char* batch, std::size_t capacity)
+int ByteBatch::Write(const cosbuild::ApduBuilder& apdu, unsigned char* batch, std::size_t capacity)
 {
     if (batch == nullptr || !apdu.IsValid())
         return kRefused;

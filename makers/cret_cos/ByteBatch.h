@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Apdu.h"
+#include "ApduBuilder.h"
 
 // The CRET library's output: a byte batch, the count of commands, then each
 // command's length and bytes. Every builder of this library makes one
@@ -18,7 +18,7 @@ public:
     // Writes 01, the command's length and its bytes; kRefused with nothing
     // written when the batch pointer is null, the command is invalid, or the
     // batch would not fit `capacity` bytes.
-    static int Write(const cosbuild::Apdu& apdu, unsigned char* batch,
+    static int Write(const cosbuild::ApduBuilder& apdu, unsigned char* batch,
                      std::size_t capacity = kSize);
     // The 2 bytes a fid points to as one identifier; false for a null pointer.
     static bool FileId(const unsigned char* fid, std::uint16_t& fileId);

@@ -11,7 +11,7 @@
 #include "cret_cos.h"
 #include "readerkit/Export.h"
 
-using cosbuild::Apdu;
+using cosbuild::ApduBuilder;
 using cosbuild::IssuingFields;
 
 namespace {
@@ -40,10 +40,10 @@ constexpr std::uint8_t kLastKeyId = 0x7F;
 constexpr std::size_t kPinBlockBytes = 8;
 constexpr std::uint8_t kLongestPin = 6;
 
-Apdu CreateCommand(std::uint16_t fileId)
+ApduBuilder CreateCommand(std::uint16_t fileId)
 {
-    return Apdu(0x80, 0xE0, static_cast<std::uint8_t>(fileId >> 8),
-                static_cast<std::uint8_t>(fileId & 0xFF));
+    return ApduBuilder(0x80, 0xE0, static_cast<std::uint8_t>(fileId >> 8),
+                       static_cast<std::uint8_t>(fileId & 0xFF));
 }
 
 std::vector<std::uint8_t> Bytes(const unsigned char* from, std::size_t count)
@@ -89,7 +89,7 @@ bool IsShape(std::uint8_t type, std::uint32_t size, std::uint8_t p, std::uint8_t
 
 SICARD_MAKER_EXPORT int Del_Card(unsigned char* batch)
 {
-    return ByteBatch::Write(Apdu(0x80, 0x0E, 0x00, 0x00).Le(0x00), batch);
+    return ByteBatch::Write(ApduBuilder(0x80, 0x0E, 0x00, 0x00).Le(0x00), batch);
 }
 
 SICARD_MAKER_EXPORT int Create_DF(unsigned char kind, const unsigned char* fid,

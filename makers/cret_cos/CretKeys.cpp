@@ -12,7 +12,7 @@
 #include "cret_cos.h"
 #include "readerkit/Export.h"
 
-using cosbuild::Apdu;
+using cosbuild::ApduBuilder;
 
 namespace {
 
@@ -74,7 +74,7 @@ int TransportKeyCommand(std::uint8_t p1, const unsigned char* encrypted, const u
 {
     if (encrypted == nullptr || mac == nullptr)
         return kRefused;
-    return ByteBatch::Write(Apdu(0x84, 0xC6, p1, 0x00)
+    return ByteBatch::Write(ApduBuilder(0x84, 0xC6, p1, 0x00)
                                 .Data(Bytes(encrypted, kTransportCryptogramBytes))
                                 .Data(Bytes(mac, kMacBytes))
                                 .Le(0x04),
@@ -106,7 +106,7 @@ SICARD_MAKER_EXPORT int cret_install_key(unsigned char keyLen, const unsigned ch
 {
     if (!IsKeyLength(keyLen) || encrypted == nullptr || mac == nullptr)
         return kRefused;
-    return ByteBatch::Write(Apdu(0x84, 0xD4, 0x01, 0x00)
+    return ByteBatch::Write(ApduBuilder(0x84, 0xD4, 0x01, 0x00)
                                 .Data(Bytes(encrypted, EncryptedLength(keyLen)))
                                 .Data(Bytes(mac, kMacBytes)),
                             batch);
@@ -114,7 +114,7 @@ SICARD_MAKER_EXPORT int cret_install_key(unsigned char keyLen, const unsigned ch
 
 SICARD_MAKER_EXPORT int cret_get_challenge0(unsigned char* batch)
 {
-    return ByteBatch::Write(Apdu(0x80, 0xCC, 0x00, 0x00).Le(0x04), batch);
+    return ByteBatch::Write(ApduBuilder(0x80, 0xCC, 0x00, 0x00).Le(0x04), batch);
 }
 
 SICARD_MAKER_EXPORT int cret_update_transkey(const unsigned char* encrypted,

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <optional>
 
-#include "Apdu.h"
+#include "ApduBuilder.h"
 #include "CommandBatch.h"
 #include "TextArgument.h"
 #include "readerkit/Export.h"
 
-using cosbuild::Apdu;
+using cosbuild::ApduBuilder;
 using cosbuild::CommandBatch;
 using cosbuild::TextArgument;
 
@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kRefused = CommandBatch::kRefused;
 // Data of one UPDATE: the APDU (header, Lc, data) must fit 255 bytes.
-constexpr std::size_t kMaxUpdateDigits = 2 * (cosbuild::Apdu::kMaxLength - 5);
+constexpr std::size_t kMaxUpdateDigits = 2 * (cosbuild::ApduBuilder::kMaxLength - 5);
 
 struct Parameters {
     std::uint8_t p1;
@@ -86,14 +86,14 @@ int Read(std::uint8_t ins, std::optional<Parameters> at, std::optional<std::uint
 {
     if (!at || !le)
         return kRefused;
-    return CommandBatch().Add(Apdu(0x00, ins, at->p1, at->p2).Le(*le)).WriteTo(cmdOut);
+    return CommandBatch().Add(ApduBuilder(0x00, ins, at->p1, at->p2).Le(*le)).WriteTo(cmdOut);
 }
 
 int Update(std::uint8_t ins, std::optional<Parameters> at, const char* data, char* cmdOut)
 {
     if (!at || !IsUpdateData(data))
         return kRefused;
-    return CommandBatch().Add(Apdu(0x00, ins, at->p1, at->p2).Data(data)).WriteTo(cmdOut);
+    return CommandBatch().Add(ApduBuilder(0x00, ins, at->p1, at->p2).Data(data)).WriteTo(cmdOut);
 }
 
 }  // namespace
@@ -103,12 +103,12 @@ SICARD_MAKER_EXPORT int Select_File(const char* fileId, const char* dfName, char
     if (fileId != nullptr && dfName == nullptr) {
         if (!TextArgument::IsHex(fileId, 4))
             return kRefused;
-        return CommandBatch().Add(Apdu(0x00, 0xA4, 0x00, 0x00).Data(fileId)).WriteTo(cmdOut);
+        return CommandBatch().Add(ApduBuilder(0x00, 0xA4, 0x00, 0x00).Data(fileId)).WriteTo(cmdOut);
     }
     if (fileId == nullptr && dfName != nullptr) {
         if (!TextArgument::IsHexBetween(dfName, 2, 32))
             return kRefused;
-        return CommandBatch().Add(Apdu(0x00, 0xA4, 0x04, 0x00).Data(dfName)).WriteTo(cmdOut);
+        return CommandBatch().Add(ApduBuilder(0x00, 0xA4, 0x04, 0x00).Data(dfName)).WriteTo(cmdOut);
     }
     return kRefused;
 }
@@ -137,5 +137,5 @@ SICARD_MAKER_EXPORT int Update_Rec(const char* position, const char* data, char*
 // issuer's basic-data file, short file identifier 15 (file 0015).
 SICARD_MAKER_EXPORT int Get_StartDay(char* cmdOut)
 {
-    return CommandBatch().Add(Apdu(0x00, 0xB0, 0x95, 0x14).Le(0x04)).WriteTo(cmdOut);
+    return CommandBatch().Add(ApduBuilder(0x00, 0xB0, 0x95, 0x14).Le(0x04)).WriteTo(cmdOut);
 }

@@ -3,12 +3,12 @@
 // addresses the electronic purse (P2 02 where the instruction names one).
 #include "genecos.h"
 
-#include "Apdu.h"
+#include "ApduBuilder.h"
 #include "CommandBatch.h"
 #include "TextArgument.h"
 #include "readerkit/Export.h"
 
-using cosbuild::Apdu;
+using cosbuild::ApduBuilder;
 using cosbuild::CommandBatch;
 using cosbuild::TextArgument;
 
@@ -44,7 +44,7 @@ SICARD_MAKER_EXPORT int Get_Balance(const char* purseId, char* cmdOut)
     if (!TextArgument::Is(purseId, "01") && !TextArgument::Is(purseId, "02"))
         return kRefused;
     const auto p2 = static_cast<std::uint8_t>(*TextArgument::HexValue(purseId, 2));
-    return CommandBatch().Add(Apdu(0x80, 0x5C, 0x00, p2).Le(0x04)).WriteTo(cmdOut);
+    return CommandBatch().Add(ApduBuilder(0x80, 0x5C, 0x00, p2).Le(0x04)).WriteTo(cmdOut);
 }
 
 SICARD_MAKER_EXPORT int Init_Load(const char* keyIndex, const char* amount, const char* terminal,
@@ -53,7 +53,7 @@ SICARD_MAKER_EXPORT int Init_Load(const char* keyIndex, const char* amount, cons
     if (!IsKeyIndex(keyIndex) || !IsAmount(amount) || !IsTerminal(terminal))
         return kRefused;
     return CommandBatch()
-        .Add(Apdu(0x80, 0x50, 0x00, kPurse).Data(keyIndex).Data(amount).Data(terminal))
+        .Add(ApduBuilder(0x80, 0x50, 0x00, kPurse).Data(keyIndex).Data(amount).Data(terminal))
         .WriteTo(cmdOut);
 }
 
@@ -62,7 +62,7 @@ SICARD_MAKER_EXPORT int Credit_Load(const char* dateTime, const char* mac2, char
     if (!TextArgument::IsDateTime(dateTime) || !IsMac(mac2))
         return kRefused;
     return CommandBatch()
-        .Add(Apdu(0x80, 0x52, 0x00, 0x00).Data(dateTime).Data(mac2))
+        .Add(ApduBuilder(0x80, 0x52, 0x00, 0x00).Data(dateTime).Data(mac2))
         .WriteTo(cmdOut);
 }
 
@@ -76,7 +76,7 @@ SICARD_MAKER_EXPORT int Init_Purchase(const char* keyIndex, const char* amount1,
         !IsAmount(amount3) || !IsTerminal(terminal))
         return kRefused;
     return CommandBatch()
-        .Add(Apdu(0x80, 0x50, 0x01, kPurse)
+        .Add(ApduBuilder(0x80, 0x50, 0x01, kPurse)
                  .Data(keyIndex)
                  .Data(amount1)
                  .Data(amount2)
@@ -91,6 +91,6 @@ SICARD_MAKER_EXPORT int Debit_Purchase(const char* serial, const char* dateTime,
     if (!TextArgument::IsHex(serial, 8) || !TextArgument::IsDateTime(dateTime) || !IsMac(mac1))
         return kRefused;
     return CommandBatch()
-        .Add(Apdu(0x80, 0x54, 0x01, 0x00).Data(serial).Data(dateTime).Data(mac1))
+        .Add(ApduBuilder(0x80, 0x54, 0x01, 0x00).Data(serial).Data(dateTime).Data(mac1))
         .WriteTo(cmdOut);
 }

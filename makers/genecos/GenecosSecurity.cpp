@@ -3,12 +3,12 @@
 // application block.
 #include "genecos.h"
 
-#include "Apdu.h"
+#include "ApduBuilder.h"
 #include "CommandBatch.h"
 #include "TextArgument.h"
 #include "readerkit/Export.h"
 
-using cosbuild::Apdu;
+using cosbuild::ApduBuilder;
 using cosbuild::CommandBatch;
 using cosbuild::TextArgument;
 
@@ -39,7 +39,7 @@ int KeyedEightBytes(std::uint8_t ins, const char* keyId, const char* data, char*
     if (!IsByte(keyId) || !TextArgument::IsHex(data, 16))
         return kRefused;
     const auto p2 = static_cast<std::uint8_t>(*TextArgument::HexValue(keyId, 2));
-    return CommandBatch().Add(Apdu(0x00, ins, 0x00, p2).Data(data)).WriteTo(cmdOut);
+    return CommandBatch().Add(ApduBuilder(0x00, ins, 0x00, p2).Data(data)).WriteTo(cmdOut);
 }
 
 // A secure-messaging command whose only data is its 4-byte MAC.
@@ -47,7 +47,7 @@ int MacOnly(std::uint8_t ins, std::uint8_t p2, const char* mac, char* cmdOut)
 {
     if (!IsMac(mac))
         return kRefused;
-    return CommandBatch().Add(Apdu(0x84, ins, 0x00, p2).Data(mac)).WriteTo(cmdOut);
+    return CommandBatch().Add(ApduBuilder(0x84, ins, 0x00, p2).Data(mac)).WriteTo(cmdOut);
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ SICARD_MAKER_EXPORT int Get_Rand(int length, char* cmdOut)
     if (length != 4 && length != 8)
         return kRefused;
     return CommandBatch()
-        .Add(Apdu(0x00, 0x84, 0x00, 0x00).Le(static_cast<std::uint8_t>(length)))
+        .Add(ApduBuilder(0x00, 0x84, 0x00, 0x00).Le(static_cast<std::uint8_t>(length)))
         .WriteTo(cmdOut);
 }
 
@@ -66,7 +66,7 @@ SICARD_MAKER_EXPORT int Veri_PIN(const char* pinId, const char* pin, char* cmdOu
     if (!IsByte(pinId) || !IsPin(pin))
         return kRefused;
     const auto p2 = static_cast<std::uint8_t>(*TextArgument::HexValue(pinId, 2));
-    return CommandBatch().Add(Apdu(0x00, 0x20, 0x00, p2).Data(pin)).WriteTo(cmdOut);
+    return CommandBatch().Add(ApduBuilder(0x00, 0x20, 0x00, p2).Data(pin)).WriteTo(cmdOut);
 }
 
 SICARD_MAKER_EXPORT int Ex_Auth(const char* keyId, const char* cryptogram, char* cmdOut)
@@ -94,7 +94,7 @@ SICARD_MAKER_EXPORT int Change_PIN(const char* oldPin, const char* newPin, char*
     if (!IsPin(oldPin) || !IsPin(newPin))
         return kRefused;
     return CommandBatch()
-        .Add(Apdu(0x80, 0x5E, 0x01, 0x00).Data(oldPin).Data(0xFF).Data(newPin))
+        .Add(ApduBuilder(0x80, 0x5E, 0x01, 0x00).Data(oldPin).Data(0xFF).Data(newPin))
         .WriteTo(cmdOut);
 }
 
@@ -103,6 +103,6 @@ SICARD_MAKER_EXPORT int Reload_PIN(const char* pinBlock, const char* mac, char* 
     if (!TextArgument::IsHex(pinBlock, 16) || !IsMac(mac))
         return kRefused;
     return CommandBatch()
-        .Add(Apdu(0x84, 0x24, 0x00, 0x01).Data(pinBlock).Data(mac))
+        .Add(ApduBuilder(0x84, 0x24, 0x00, 0x01).Data(pinBlock).Data(mac))
         .WriteTo(cmdOut);
 }

@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <optional>
 
-#include "Apdu.h"
+#include "ApduBuilder.h"
 #include "CommandBatch.h"
 #include "IssuingFields.h"
 #include "TextArgument.h"
 #include "readerkit/Export.h"
 
-using cosbuild::Apdu;
+using cosbuild::ApduBuilder;
 using cosbuild::CommandBatch;
 using cosbuild::IssuingFields;
 using cosbuild::TextArgument;
@@ -34,10 +34,10 @@ constexpr std::uint8_t kAfterAuthentication = 0xF2;
 constexpr std::uint32_t kKeyFileHeader = 5;
 constexpr std::uint32_t kKeySlot = 23;
 
-Apdu CreateFile(std::uint16_t fileId)
+ApduBuilder CreateFile(std::uint16_t fileId)
 {
-    return Apdu(0x80, 0xE0, static_cast<std::uint8_t>(fileId >> 8),
-                static_cast<std::uint8_t>(fileId & 0xFF));
+    return ApduBuilder(0x80, 0xE0, static_cast<std::uint8_t>(fileId >> 8),
+                       static_cast<std::uint8_t>(fileId & 0xFF));
 }
 
 // An access condition from an int option: 0 stands for free access (F0),
@@ -76,7 +76,7 @@ bool IsSize(std::uint8_t type, std::uint32_t size)
 
 SICARD_MAKER_EXPORT int Del_Card(char* cmdOut)
 {
-    return CommandBatch().Add(Apdu(0x80, 0x0E, 0x00, 0x00).Le(0x00)).WriteTo(cmdOut);
+    return CommandBatch().Add(ApduBuilder(0x80, 0x0E, 0x00, 0x00).Le(0x00)).WriteTo(cmdOut);
 }
 
 SICARD_MAKER_EXPORT int Create_DF(const char* fileId, const char* dfName, unsigned short size,

@@ -6,14 +6,14 @@
 #include <optional>
 #include <type_traits>
 
-#include "Apdu.h"
+#include "ApduBuilder.h"
 #include "CommandBatch.h"
 #include "IssuingFields.h"
 #include "TextArgument.h"
 #include "readerkit/Export.h"
 #include "tedll.h"
 
-using cosbuild::Apdu;
+using cosbuild::ApduBuilder;
 using cosbuild::CommandBatch;
 using cosbuild::IssuingFields;
 using cosbuild::TextArgument;
@@ -38,10 +38,10 @@ constexpr std::uint8_t kFreeMode = 0;
 constexpr std::uint32_t kKeySlot = 26;
 constexpr std::uint32_t kMostKeys = 0xFE;
 
-Apdu CreateFile(std::uint16_t fileId)
+ApduBuilder CreateFile(std::uint16_t fileId)
 {
-    return Apdu(0x80, 0xE0, static_cast<std::uint8_t>(fileId >> 8),
-                static_cast<std::uint8_t>(fileId & 0xFF));
+    return ApduBuilder(0x80, 0xE0, static_cast<std::uint8_t>(fileId >> 8),
+                       static_cast<std::uint8_t>(fileId & 0xFF));
 }
 
 // Record files give the record length first, then the number of records.
@@ -67,7 +67,7 @@ bool IsSize(std::uint8_t type, std::uint32_t size)
 
 SICARD_MAKER_EXPORT int Del_Card(char* cmdOut)
 {
-    return CommandBatch().Add(Apdu(0x80, 0x0E, 0x00, 0x00).Le(0x00)).WriteTo(cmdOut);
+    return CommandBatch().Add(ApduBuilder(0x80, 0x0E, 0x00, 0x00).Le(0x00)).WriteTo(cmdOut);
 }
 
 // The identifier 3F00 creates the MF; 3FFF and FFFF are refused.

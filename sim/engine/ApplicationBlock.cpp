@@ -11,7 +11,7 @@ constexpr std::uint8_t kApplicationBlock = 0x1E;
 constexpr std::uint8_t kSelect = 0xA4;
 constexpr std::size_t kChallengeBytes = 8;
 
-Response Block(CardSession& session, const Apdu& apdu)
+Response Block(CardSession& session, const CommandApdu& apdu)
 {
     if (apdu.p1 != 0x00 || apdu.p2 != 0x01) {
         return Response::Status(sw::kWrongP1P2);
@@ -40,7 +40,7 @@ Response Block(CardSession& session, const Apdu& apdu)
 
 }  // namespace
 
-std::uint16_t ApplicationBlock::Guard(CardSession& session, const Apdu& apdu)
+std::uint16_t ApplicationBlock::Guard(CardSession& session, const CommandApdu& apdu)
 {
     if (apdu.cla == 0x00 && apdu.ins == kSelect) {
         return sw::kOk;

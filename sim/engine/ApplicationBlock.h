@@ -16,7 +16,7 @@ class ApplicationBlock {
 public:
     static void AddTo(CommandTable& table);
     // The 6A81 guard of blocked applications.
-    static std::uint16_t Guard(CardSession& session, const Apdu& apdu);
+    static std::uint16_t Guard(CardSession& session, const CommandApdu& apdu);
 };
 
 }  // namespace sim

@@ -21,7 +21,7 @@ std::optional<Response> Card::Process(const Bytes& apdu)
     if (!powered_) {
         return std::nullopt;
     }
-    auto command = Apdu::Parse(apdu);
+    auto command = CommandApdu::Parse(apdu);
     if (!command) {
         return Response::Status(sw::kWrongLength);
     }

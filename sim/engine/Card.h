@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "Apdu.h"
 #include "CardImage.h"
 #include "CardSession.h"
+#include "CommandApdu.h"
 #include "CommandTable.h"
 #include "Response.h"
 

@@ -24,7 +24,7 @@ std::uint16_t FreeSpace(const CardImage& image)
     return std::uint16_t(used >= mf.space ? 0 : mf.space - used);
 }
 
-Response Initialise(CardSession& session, const Apdu& apdu)
+Response Initialise(CardSession& session, const CommandApdu& apdu)
 {
     if (apdu.P1P2() != 0) {
         return Response::Status(sw::kWrongP1P2);

@@ -190,6 +190,114 @@ std::unique_ptr<CardFile> WatchdataMf()
     return mf;
 }
 
+// The serial number in capitals, the family's default when none is given;
+// a memory card has none.
+std::string SerialFor(const NewCardOptions& options)
+{
+    if (options.family == CardFamily::Memory) {
+        if (!options.serial.empty()) {
+            throw ImageError("a memory card has no serial number");
+        }
+        return {};
+    }
+    std::string serial = options.serial.empty()
+                             ? std::string(CardFamilies::DefaultSerial(options.family))
+                             : options.serial;
+    for (char& c : serial) {
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return serial;
+}
+
+// The answer to reset as given, or the family's, which carries the serial.
+Bytes AtrFor(const NewCardOptions& options, const std::string& serial)
+{
+    if (options.atr) {
+        if (options.atr->empty() || options.atr->size() > 33) {
+            throw ImageError("an answer to reset has 1 to 33 bytes");
+        }
+        return *options.atr;
+    }
+    auto atr = CardFamilies::DefaultAtr(options.family, serial);
+    if (!atr) {
+        throw ImageError("the serial number \"" + serial +
+                         "\" must be 12 hex digits that keep the " +
+                         std::string(CardFamilies::Name(options.family)) +
+                         " card's answer-to-reset markers unambiguous");
+    }
+    return *atr;
+}
+
+bool HasMemoryOptions(const NewCardOptions& options)
+{
+    return !options.memory.empty() || !options.code.empty();
+}
+
+void CheckMemoryCardOptions(const NewCardOptions& options)
+{
+    if (!options.initialKey.empty()) {
+        throw ImageError("a memory card has no initial key");
+    }
+    if (!options.terminal.empty()) {
+        throw ImageError("a memory card has no terminal number");
+    }
+    if (!options.psamKeys.empty() || !options.applicationKeys.empty() || !options.pin.empty()) {
+        throw ImageError("a memory card has no keys or PIN");
+    }
+}
+
+void CheckPsamOptions(const NewCardOptions& options)
+{
+    if (!options.initialKey.empty()) {
+        throw ImageError("the PSAM has no initial key");
+    }
+    if (HasMemoryOptions(options)) {
+        throw ImageError("memory contents and security codes belong to memory cards");
+    }
+    if (!options.terminal.empty() && options.terminal.size() != 6) {
+        throw ImageError("the terminal number has 6 bytes (12 hex digits)");
+    }
+    if (!options.applicationKeys.empty() || !options.pin.empty()) {
+        throw ImageError("application keys and PINs belong to user cards");
+    }
+}
+
+void CheckUserCardOptions(const NewCardOptions& options)
+{
+    if (!options.terminal.empty() || HasMemoryOptions(options) || !options.psamKeys.empty()) {
+        throw ImageError("terminal numbers, PSAM keys, memory contents and security codes "
+                         "belong to PSAMs and memory cards, not to " +
+                         std::string(CardFamilies::Name(options.family)) + " cards");
+    }
+    const bool purseOptions =
+        !options.applicationKeys.empty() || !options.pin.empty() || options.balance != 0;
+    if (purseOptions && options.layout != "purse") {
+        throw ImageError("application keys, a PIN and a balance need the purse layout");
+    }
+    if (!options.initialKey.empty() && options.initialKey.size() != 16) {
+        throw ImageError("an initial key has 16 bytes (32 hex digits)");
+    }
+}
+
+// A user card's files in the layout the options name; a blank card has
+// none, except for a Watchdata card's MF.
+std::unique_ptr<CardFile> UserCardLayout(const NewCardOptions& options)
+{
+    if (options.layout == "blank") {
+        return options.family == CardFamily::Watchdata ? WatchdataMf() : nullptr;
+    }
+    if (options.layout == "mf") {
+        return Directory(FileKind::Mf, 0x3F00, kMfName);
+    }
+    if (options.layout == "sample") {
+        return SampleLayout();
+    }
+    if (options.layout == "purse") {
+        return PurseLayout(options);
+    }
+    throw ImageError("unknown layout \"" + options.layout + "\" (blank, mf, sample or purse)");
+}
+
 }  // namespace
 
 Bytes CardFactory::InitialKey(CardFamily family)
@@ -211,100 +319,25 @@ CardImage CardFactory::Create(const NewCardOptions& options)
 {
     CardImage image;
     image.family = options.family;
-    const std::string_view familyName = CardFamilies::Name(options.family);
-    if (options.family == CardFamily::Memory) {
-        if (!options.serial.empty()) {
-            throw ImageError("a memory card has no serial number");
-        }
-    } else {
-        image.serial =
-            options.serial.empty() ? std::string(CardFamilies::DefaultSerial(options.family))
-                                   : options.serial;
-        for (char& c : image.serial) {
-            c = char(std::toupper(static_cast<unsigned char>(c)));
-        }
-    }
-    if (options.atr) {
-        if (options.atr->empty() || options.atr->size() > 33) {
-            throw ImageError("an answer to reset has 1 to 33 bytes");
-        }
-        image.atr = *options.atr;
-    } else {
-        auto atr = CardFamilies::DefaultAtr(options.family, image.serial);
-        if (!atr) {
-            throw ImageError("the serial number \"" + image.serial +
-                             "\" must be 12 hex digits that keep the " + std::string(familyName) +
-                             " card's answer-to-reset markers unambiguous");
-        }
-        image.atr = *atr;
-    }
-
-    const bool memoryOptions = !options.memory.empty() || !options.code.empty();
+    image.serial = SerialFor(options);
+    image.atr = AtrFor(options, image.serial);
     switch (options.family) {
     case CardFamily::Memory:
-        if (!options.initialKey.empty()) {
-            throw ImageError("a memory card has no initial key");
-        }
-        if (!options.terminal.empty()) {
-            throw ImageError("a memory card has no terminal number");
-        }
-        if (!options.psamKeys.empty() || !options.applicationKeys.empty() || !options.pin.empty()) {
-            throw ImageError("a memory card has no keys or PIN");
-        }
+        CheckMemoryCardOptions(options);
         MakeMemoryCard(options, image);
         return image;
     case CardFamily::Psam:
-        if (!options.initialKey.empty()) {
-            throw ImageError("the PSAM has no initial key");
-        }
-        if (memoryOptions) {
-            throw ImageError("memory contents and security codes belong to memory cards");
-        }
-        if (!options.terminal.empty() && options.terminal.size() != 6) {
-            throw ImageError("the terminal number has 6 bytes (12 hex digits)");
-        }
-        if (!options.applicationKeys.empty() || !options.pin.empty()) {
-            throw ImageError("application keys and PINs belong to user cards");
-        }
+        CheckPsamOptions(options);
         image.mf = PsamLayout(options.terminal.empty() ? kDefaultTerminal : options.terminal,
                               options.psamKeys);
         return image;
     default:
-        break;
-    }
-    if (!options.terminal.empty() || memoryOptions || !options.psamKeys.empty()) {
-        throw ImageError("terminal numbers, PSAM keys, memory contents and security codes "
-                         "belong to PSAMs and memory cards, not to " + std::string(familyName) +
-                         " cards");
-    }
-    const bool purseOptions =
-        !options.applicationKeys.empty() || !options.pin.empty() || options.balance != 0;
-    if (purseOptions && options.layout != "purse") {
-        throw ImageError("application keys, a PIN and a balance need the purse layout");
-    }
-    if (!options.initialKey.empty() && options.initialKey.size() != 16) {
-        throw ImageError("an initial key has 16 bytes (32 hex digits)");
-    }
-    image.initialKey = options.initialKey.empty() ? InitialKey(options.family) : options.initialKey;
-    if (options.layout == "blank") {
-        if (options.family == CardFamily::Watchdata) {
-            image.mf = WatchdataMf();
-        }
+        CheckUserCardOptions(options);
+        image.initialKey =
+            options.initialKey.empty() ? InitialKey(options.family) : options.initialKey;
+        image.mf = UserCardLayout(options);
         return image;
     }
-    if (options.layout == "mf") {
-        image.mf = Directory(FileKind::Mf, 0x3F00, kMfName);
-        return image;
-    }
-    if (options.layout == "sample") {
-        image.mf = SampleLayout();
-        return image;
-    }
-    if (options.layout == "purse") {
-        image.mf = PurseLayout(options);
-        return image;
-    }
-    throw ImageError("unknown layout \"" + options.layout + "\" (blank, mf, sample or purse)");
 }
 
 }  // namespace sim

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "Apdu.h"
 #include "CardImage.h"
 #include "CardKey.h"
+#include "CommandApdu.h"
 
 namespace sim {
 

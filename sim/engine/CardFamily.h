@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Apdu.h"
+#include "CommandApdu.h"
 
 namespace sim {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "AccessCondition.h"
-#include "Apdu.h"
 #include "CardKey.h"
+#include "CommandApdu.h"
 
 namespace sim {
 

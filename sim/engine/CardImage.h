@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "Apdu.h"
 #include "CardFamily.h"
 #include "CardFile.h"
+#include "CommandApdu.h"
 
 namespace sim {
 

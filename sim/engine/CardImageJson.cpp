@@ -46,10 +46,11 @@ json HexRows(const Bytes& bytes)
     return rows;
 }
 
-// Reading: every accessor names the place of the value in its error.
-class Reader {
+// A node of the image being read, with its place in the image: every
+// accessor names that place in its error.
+class ImageNode {
 public:
-    Reader(const json& node, std::string where) : node_(node), where_(std::move(where)) {}
+    ImageNode(const json& node, std::string where) : node_(node), where_(std::move(where)) {}
 
     [[noreturn]] void Fail(const std::string& what) const
     {
@@ -112,6 +113,15 @@ public:
         return std::uint16_t((id[0] << 8) | id[1]);
     }
 
+    bool Flag(const char* key) const
+    {
+        const json& value = At(key);
+        if (!value.is_boolean()) {
+            Fail(std::string("\"") + key + "\" must be true or false");
+        }
+        return value.get<bool>();
+    }
+
     std::size_t Number(const char* key, std::size_t low, std::size_t high) const
     {
         const json& value = At(key);
@@ -146,48 +156,34 @@ json KeyToJson(const CardKey& key, bool maskKeys)
     };
 }
 
-json FileToJson(const CardFile& file, bool maskKeys)
+json FileToJson(const CardFile& file, bool maskKeys);
+
+void DirectoryToJson(const CardFile& directory, bool maskKeys, json& node)
 {
-    json node{{"id", Hex16(file.Id())}, {"kind", std::string(CardFile::KindName(file.Kind()))}};
-    if (!file.attributes.empty()) {
-        node["attributes"] = Hex(file.attributes);
+    if (!directory.dfName.empty()) {
+        node["name"] = Hex(directory.dfName);
     }
-    if (file.IsDirectory()) {
-        if (!file.dfName.empty()) {
-            node["name"] = Hex(file.dfName);
-        }
-        node["create"] = Hex8(file.createAccess.Value());
-        node["erase"] = Hex8(file.eraseAccess.Value());
-        if (file.space != 0) {
-            node["space"] = file.space;
-        }
-        if (file.underConstruction) {
-            node["under_construction"] = true;
-        }
-        if (file.blocked) {
-            node["blocked"] = true;
-        }
-        json children = json::array();
-        for (const auto& child : file.Children()) {
-            children.push_back(FileToJson(*child, maskKeys));
-        }
-        node["files"] = std::move(children);
-        return node;
+    node["create"] = Hex8(directory.createAccess.Value());
+    node["erase"] = Hex8(directory.eraseAccess.Value());
+    if (directory.space != 0) {
+        node["space"] = directory.space;
     }
-    if (file.sfi != 0) {
-        node["sfi"] = Hex8(file.sfi);
+    if (directory.underConstruction) {
+        node["under_construction"] = true;
     }
-    node["read"] = Hex8(file.readAccess.Value());
-    node["update"] = Hex8(file.updateAccess.Value());
-    if (file.space != 0) {
-        node["space"] = file.space;
+    if (directory.blocked) {
+        node["blocked"] = true;
     }
-    if (file.recordBytes != 0) {
-        node["record_bytes"] = file.recordBytes;
+    json children = json::array();
+    for (const auto& child : directory.Children()) {
+        children.push_back(FileToJson(*child, maskKeys));
     }
-    if (file.recordOverhead != 0) {
-        node["record_overhead"] = file.recordOverhead;
-    }
+    node["files"] = std::move(children);
+}
+
+// The content of an elementary file of each kind.
+void ContentToJson(const CardFile& file, bool maskKeys, json& node)
+{
     switch (file.Kind()) {
     case FileKind::Binary:
         node["data"] = HexRows(file.data);
@@ -212,10 +208,42 @@ json FileToJson(const CardFile& file, bool maskKeys)
         break;
     }
     }
+}
+
+void ElementaryToJson(const CardFile& file, bool maskKeys, json& node)
+{
+    if (file.sfi != 0) {
+        node["sfi"] = Hex8(file.sfi);
+    }
+    node["read"] = Hex8(file.readAccess.Value());
+    node["update"] = Hex8(file.updateAccess.Value());
+    if (file.space != 0) {
+        node["space"] = file.space;
+    }
+    if (file.recordBytes != 0) {
+        node["record_bytes"] = file.recordBytes;
+    }
+    if (file.recordOverhead != 0) {
+        node["record_overhead"] = file.recordOverhead;
+    }
+    ContentToJson(file, maskKeys, node);
+}
+
+json FileToJson(const CardFile& file, bool maskKeys)
+{
+    json node{{"id", Hex16(file.Id())}, {"kind", std::string(CardFile::KindName(file.Kind()))}};
+    if (!file.attributes.empty()) {
+        node["attributes"] = Hex(file.attributes);
+    }
+    if (file.IsDirectory()) {
+        DirectoryToJson(file, maskKeys, node);
+    } else {
+        ElementaryToJson(file, maskKeys, node);
+    }
     return node;
 }
 
-CardKey KeyFromJson(const Reader& in)
+CardKey KeyFromJson(const ImageNode& in)
 {
     CardKey key;
     const std::string code = in.Text("type");
@@ -239,7 +267,7 @@ CardKey KeyFromJson(const Reader& in)
     return key;
 }
 
-void RecordsFromJson(const Reader& in, CardFile& file)
+void RecordsFromJson(const ImageNode& in, CardFile& file)
 {
     file.recordCount = in.Number("record_count", 1, 254);
     file.recordSize = in.Number("record_size", 1, 255);
@@ -249,7 +277,7 @@ void RecordsFromJson(const Reader& in, CardFile& file)
     }
     for (std::size_t i = 0; i < records.size(); ++i) {
         json holder{{"record", records[i]}};
-        Reader record(holder, in.Where() + " record " + std::to_string(i + 1));
+        ImageNode record(holder, in.Where() + " record " + std::to_string(i + 1));
         Bytes bytes = record.HexBytes("record");
         const bool fixed = file.Kind() == FileKind::LinearFixed || file.Kind() == FileKind::Cyclic;
         if (fixed ? bytes.size() != file.recordSize
@@ -264,14 +292,122 @@ void RecordsFromJson(const Reader& in, CardFile& file)
     }
 }
 
+std::unique_ptr<CardFile> FileFromJson(const json& node, const std::string& parentWhere, int depth);
+
+// A directory's files, each read in turn: no MF among them, no identifier
+// twice, at most one key file, and no deeper than kMaxDepth.
+void ChildrenFromJson(const ImageNode& in, CardFile& directory, int depth)
+{
+    const json& children = in.At("files");
+    if (!children.is_array()) {
+        in.Fail("\"files\" must be a list");
+    }
+    std::set<std::uint16_t> ids;
+    bool keyFile = false;
+    if (depth >= kMaxDepth && !children.empty()) {
+        in.Fail("directories nest at most " + std::to_string(kMaxDepth) + " deep");
+    }
+    for (const json& childNode : children) {
+        auto child = FileFromJson(childNode, in.Where(), depth + 1);
+        if (child->Kind() == FileKind::Mf) {
+            in.Fail("the MF cannot lie inside a directory");
+        }
+        if (!ids.insert(child->Id()).second) {
+            in.Fail("two files with the identifier " + Hex16(child->Id()));
+        }
+        if (child->Kind() == FileKind::Keys) {
+            if (keyFile) {
+                in.Fail("a directory holds one key file");
+            }
+            keyFile = true;
+        }
+        directory.Add(std::move(child));
+    }
+}
+
+void DirectoryFromJson(const ImageNode& in, CardFile& directory, int depth)
+{
+    if (in.Has("name")) {
+        directory.dfName = in.HexBytes("name");
+        if (directory.dfName.size() > 16) {
+            in.Fail("a DF name has at most 16 bytes");
+        }
+    }
+    directory.createAccess = AccessCondition(in.Byte("create", AccessCondition::kFree));
+    directory.eraseAccess = AccessCondition(in.Byte("erase", AccessCondition::kFree));
+    directory.space = in.Has("space") ? in.Number("space", 0, 0xFFFF) : 0;
+    if (in.Has("under_construction")) {
+        directory.underConstruction = in.Flag("under_construction");
+    }
+    if (in.Has("blocked")) {
+        directory.blocked = in.Flag("blocked");
+    }
+    ChildrenFromJson(in, directory, depth);
+}
+
+void BinaryFromJson(const ImageNode& in, CardFile& file)
+{
+    file.data = in.HexBytes("data");
+    if (file.data.size() > 0x7FFF) {
+        in.Fail("a binary file holds at most 32767 bytes");
+    }
+}
+
+void KeysFromJson(const ImageNode& in, CardFile& file)
+{
+    file.keyCapacity = in.Number("capacity", 1, 255);
+    const json& keys = in.At("keys");
+    if (!keys.is_array() || keys.size() > file.keyCapacity) {
+        in.Fail("\"keys\" must be a list of at most capacity keys");
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        CardKey key = KeyFromJson(ImageNode(keys[i], in.Where() + " key " + std::to_string(i + 1)));
+        if (file.FindKey(key.type, key.id)) {
+            in.Fail("two " + std::string(CardKey::TypeCode(key.type)) + " keys with the id " +
+                    Hex8(key.id));
+        }
+        file.keys.push_back(std::move(key));
+    }
+}
+
+// An elementary file: its identifier for short reads, access conditions
+// and sizes, then the content of its kind.
+void ElementaryFromJson(const ImageNode& in, CardFile& file)
+{
+    if (in.Has("files")) {
+        in.Fail("only directories hold files");
+    }
+    file.sfi = in.Byte("sfi", 0);
+    if (file.sfi > 30) {
+        in.Fail("a short file identifier lies between 1 and 30");
+    }
+    file.readAccess = AccessCondition(in.Byte("read", AccessCondition::kFree));
+    file.updateAccess = AccessCondition(in.Byte("update", AccessCondition::kFree));
+    file.space = in.Has("space") ? in.Number("space", 0, 0xFFFF) : 0;
+    file.recordBytes = in.Has("record_bytes") ? in.Number("record_bytes", 0, 0xFFFF) : 0;
+    file.recordOverhead = in.Has("record_overhead") ? in.Number("record_overhead", 0, 0xFF) : 0;
+    switch (file.Kind()) {
+    case FileKind::Binary:
+        BinaryFromJson(in, file);
+        break;
+    case FileKind::Keys:
+        KeysFromJson(in, file);
+        break;
+    default:
+        RecordsFromJson(in, file);
+        break;
+    }
+}
+
+// A file of any kind, named in errors by its path of identifiers.
 std::unique_ptr<CardFile> FileFromJson(const json& node, const std::string& parentWhere, int depth)
 {
     if (!node.is_object()) {
         throw ImageError(parentWhere + ": a file must be an object");
     }
-    Reader probe(node, parentWhere);
+    ImageNode probe(node, parentWhere);
     const std::uint16_t id = probe.Id("id");
-    const Reader in(node, parentWhere + "/" + Hex16(id));
+    const ImageNode in(node, parentWhere + "/" + Hex16(id));
     const std::string kindName = in.Text("kind");
     auto kind = CardFile::KindFromName(kindName);
     if (!kind) {
@@ -285,94 +421,9 @@ std::unique_ptr<CardFile> FileFromJson(const json& node, const std::string& pare
         }
     }
     if (file->IsDirectory()) {
-        if (in.Has("name")) {
-            file->dfName = in.HexBytes("name");
-            if (file->dfName.size() > 16) {
-                in.Fail("a DF name has at most 16 bytes");
-            }
-        }
-        file->createAccess = AccessCondition(in.Byte("create", AccessCondition::kFree));
-        file->eraseAccess = AccessCondition(in.Byte("erase", AccessCondition::kFree));
-        file->space = in.Has("space") ? in.Number("space", 0, 0xFFFF) : 0;
-        if (in.Has("under_construction")) {
-            const json& building = in.At("under_construction");
-            if (!building.is_boolean()) {
-                in.Fail("\"under_construction\" must be true or false");
-            }
-            file->underConstruction = building.get<bool>();
-        }
-        if (in.Has("blocked")) {
-            const json& blocked = in.At("blocked");
-            if (!blocked.is_boolean()) {
-                in.Fail("\"blocked\" must be true or false");
-            }
-            file->blocked = blocked.get<bool>();
-        }
-        const json& children = in.At("files");
-        if (!children.is_array()) {
-            in.Fail("\"files\" must be a list");
-        }
-        std::set<std::uint16_t> ids;
-        bool keyFile = false;
-        if (depth >= kMaxDepth && !children.empty()) {
-            in.Fail("directories nest at most " + std::to_string(kMaxDepth) + " deep");
-        }
-        for (const json& childNode : children) {
-            auto child = FileFromJson(childNode, in.Where(), depth + 1);
-            if (child->Kind() == FileKind::Mf) {
-                in.Fail("the MF cannot lie inside a directory");
-            }
-            if (!ids.insert(child->Id()).second) {
-                in.Fail("two files with the identifier " + Hex16(child->Id()));
-            }
-            if (child->Kind() == FileKind::Keys) {
-                if (keyFile) {
-                    in.Fail("a directory holds one key file");
-                }
-                keyFile = true;
-            }
-            file->Add(std::move(child));
-        }
-        return file;
-    }
-    if (in.Has("files")) {
-        in.Fail("only directories hold files");
-    }
-    file->sfi = in.Byte("sfi", 0);
-    if (file->sfi > 30) {
-        in.Fail("a short file identifier lies between 1 and 30");
-    }
-    file->readAccess = AccessCondition(in.Byte("read", AccessCondition::kFree));
-    file->updateAccess = AccessCondition(in.Byte("update", AccessCondition::kFree));
-    file->space = in.Has("space") ? in.Number("space", 0, 0xFFFF) : 0;
-    file->recordBytes = in.Has("record_bytes") ? in.Number("record_bytes", 0, 0xFFFF) : 0;
-    file->recordOverhead = in.Has("record_overhead") ? in.Number("record_overhead", 0, 0xFF) : 0;
-    switch (*kind) {
-    case FileKind::Binary:
-        file->data = in.HexBytes("data");
-        if (file->data.size() > 0x7FFF) {
-            in.Fail("a binary file holds at most 32767 bytes");
-        }
-        break;
-    case FileKind::Keys: {
-        file->keyCapacity = in.Number("capacity", 1, 255);
-        const json& keys = in.At("keys");
-        if (!keys.is_array() || keys.size() > file->keyCapacity) {
-            in.Fail("\"keys\" must be a list of at most capacity keys");
-        }
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            CardKey key = KeyFromJson(Reader(keys[i], in.Where() + " key " + std::to_string(i + 1)));
-            if (file->FindKey(key.type, key.id)) {
-                in.Fail("two " + std::string(CardKey::TypeCode(key.type)) + " keys with the id " +
-                        Hex8(key.id));
-            }
-            file->keys.push_back(std::move(key));
-        }
-        break;
-    }
-    default:
-        RecordsFromJson(in, *file);
-        break;
+        DirectoryFromJson(in, *file, depth);
+    } else {
+        ElementaryFromJson(in, *file);
     }
     return file;
 }
@@ -411,7 +462,7 @@ CardImage CardImageJson::FromJson(const json& document)
     if (!document.is_object()) {
         throw ImageError("card image: not a JSON object");
     }
-    const Reader in(document, "card image");
+    const ImageNode in(document, "card image");
     if (in.Text("format") != kFormatName) {
         in.Fail("\"format\" must be \"" + std::string(kFormatName) + "\"");
     }
@@ -434,7 +485,7 @@ CardImage CardImageJson::FromJson(const json& document)
         in.Fail("an answer to reset has 1 to 33 bytes");
     }
     if (image.family == CardFamily::Memory) {
-        const Reader memory(in.At("memory"), "card image/memory");
+        const ImageNode memory(in.At("memory"), "card image/memory");
         image.memory.code = memory.HexBytes("code", 2);
         image.memory.triesLeft =
             std::uint8_t(memory.Number("tries_left", 0, MemoryArea::kMaxTries));

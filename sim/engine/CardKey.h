@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "AccessCondition.h"
-#include "Apdu.h"
+#include "CommandApdu.h"
 
 namespace sim {
 

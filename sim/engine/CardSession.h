@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "AccessCondition.h"
-#include "Apdu.h"
 #include "CardImage.h"
+#include "CommandApdu.h"
 #include "PsamState.h"
 #include "PurseTransaction.h"
 

@@ -8,7 +8,7 @@ void CommandTable::Add(std::uint8_t cla, std::uint8_t ins, CommandHandler handle
     handlers_[{cla, ins}] = std::move(handler);
 }
 
-Response CommandTable::Dispatch(CardSession& session, const Apdu& apdu) const
+Response CommandTable::Dispatch(CardSession& session, const CommandApdu& apdu) const
 {
     if (guard_) {
         if (const std::uint16_t status = guard_(session, apdu); status != sw::kOk) {

@@ -7,16 +7,16 @@
 #include <set>
 #include <utility>
 
-#include "Apdu.h"
 #include "CardSession.h"
+#include "CommandApdu.h"
 #include "Response.h"
 
 namespace sim {
 
-using CommandHandler = std::function<Response(CardSession&, const Apdu&)>;
+using CommandHandler = std::function<Response(CardSession&, const CommandApdu&)>;
 // Runs before every command; a status word other than 9000 refuses the
 // command with it (a blocked application, for instance).
-using CommandGuard = std::function<std::uint16_t(CardSession&, const Apdu&)>;
+using CommandGuard = std::function<std::uint16_t(CardSession&, const CommandApdu&)>;
 
 // The commands one kind of card accepts, by class and instruction. A card
 // family starts from the shared sets and adds or replaces handlers, so each
@@ -34,7 +34,7 @@ public:
     // Runs the command's handler. An instruction the card has under another
     // class only, or an unknown class, gets 6E00; an unknown instruction of
     // a known class 6D00.
-    Response Dispatch(CardSession& session, const Apdu& apdu) const;
+    Response Dispatch(CardSession& session, const CommandApdu& apdu) const;
 
 private:
     std::set<std::uint8_t> classes_;

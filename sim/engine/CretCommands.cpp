@@ -73,7 +73,7 @@ bool MacMatches(const Bytes& key, const Bytes& input, const Bytes& mac)
     return SecureMessaging::SameSecret(expected, mac);
 }
 
-Response GetChallenge(CardSession& session, const Apdu& apdu)
+Response GetChallenge(CardSession& session, const CommandApdu& apdu)
 {
     if (apdu.P1P2() != 0) {
         return Response::Status(sw::kWrongP1P2);
@@ -89,7 +89,7 @@ Response GetChallenge(CardSession& session, const Apdu& apdu)
     return Response::Ok(std::move(challenge));
 }
 
-Response TransportKey(CardSession& session, const Apdu& apdu)
+Response TransportKey(CardSession& session, const CommandApdu& apdu)
 {
     if ((apdu.p1 != kReplace && apdu.p1 != kCheck) || apdu.p2 != 0) {
         return Response::Status(sw::kWrongP1P2);
@@ -130,7 +130,7 @@ Response TransportKey(CardSession& session, const Apdu& apdu)
     return Response::Ok(std::move(answer));
 }
 
-Response Erase(CardSession& session, const Apdu& apdu)
+Response Erase(CardSession& session, const CommandApdu& apdu)
 {
     if (apdu.P1P2() != 0) {
         return Response::Status(sw::kWrongP1P2);
@@ -290,7 +290,7 @@ Response CreatePin(CardSession& session, CardFile& parent, const Bytes& data)
     return Response::Ok();
 }
 
-Response CreateFile(CardSession& session, const Apdu& apdu, Version version)
+Response CreateFile(CardSession& session, const CommandApdu& apdu, Version version)
 {
     const Bytes& data = apdu.data;
     if (data.empty() || apdu.le) {
@@ -365,7 +365,7 @@ KeyType TypeOf(std::uint8_t id)
     }
 }
 
-Response InstallKey(CardSession& session, const Apdu& apdu)
+Response InstallKey(CardSession& session, const CommandApdu& apdu)
 {
     if (apdu.p1 != 0x01 || apdu.p2 != 0x00) {
         return Response::Status(sw::kWrongP1P2);
@@ -415,7 +415,7 @@ Response InstallKey(CardSession& session, const Apdu& apdu)
 }
 
 // VERIFY: the directory's PIN, whatever P2 names.
-Response Verify(CardSession& session, const Apdu& apdu)
+Response Verify(CardSession& session, const CommandApdu& apdu)
 {
     return SecurityCommands::VerifyPin(session, apdu, [&session](std::uint8_t) {
         return SecurityCommands::FindPin(session, [](const CardKey&) { return true; });
@@ -436,7 +436,7 @@ void CretCommands::AddTo(CommandTable& table, Version version)
     table.Add(0x80, kGetChallenge, GetChallenge);
     table.Add(0x84, kTransportKey, TransportKey);
     table.Add(0x80, kErase, Erase);
-    table.Add(0x80, kCreateFile, [version](CardSession& session, const Apdu& apdu) {
+    table.Add(0x80, kCreateFile, [version](CardSession& session, const CommandApdu& apdu) {
         return CreateFile(session, apdu, version);
     });
     table.Add(0x84, kInstallKey, InstallKey);

@@ -42,7 +42,7 @@ bool InitialKeyApplies(CardSession& session, std::uint8_t id)
     return !image.mf || session.CurrentDf() == image.mf.get();
 }
 
-Response ExternalAuthenticate(CardSession& session, const Apdu& apdu)
+Response ExternalAuthenticate(CardSession& session, const CommandApdu& apdu)
 {
     if (apdu.p1 != 0) {
         return Response::Status(sw::kWrongP1P2);

@@ -67,7 +67,7 @@ CardFile* FileById(CardSession& session, std::uint16_t id)
     return nullptr;
 }
 
-Response Select(CardSession& session, const Apdu& apdu)
+Response Select(CardSession& session, const CommandApdu& apdu)
 {
     if (apdu.p2 != 0x00 && apdu.p2 != 0x0C) {
         return Response::Status(sw::kWrongP1P2);
@@ -120,7 +120,7 @@ Target TargetFile(CardSession& session, std::uint8_t sfi)
 
 // READ / UPDATE BINARY: P1 bit 8 set gives SFI (P1 low bits) and offset P2,
 // otherwise P1 P2 is a 15-bit offset into the current file.
-Target BinaryTarget(CardSession& session, const Apdu& apdu, std::size_t& offset)
+Target BinaryTarget(CardSession& session, const CommandApdu& apdu, std::size_t& offset)
 {
     if (apdu.p1 & 0x80) {
         if (apdu.p1 & 0x60) {
@@ -133,7 +133,7 @@ Target BinaryTarget(CardSession& session, const Apdu& apdu, std::size_t& offset)
     return TargetFile(session, 0);
 }
 
-Response ReadBinary(CardSession& session, const Apdu& apdu)
+Response ReadBinary(CardSession& session, const CommandApdu& apdu)
 {
     if (!apdu.le || !apdu.data.empty()) {
         return Response::Status(sw::kWrongLength);
@@ -164,7 +164,7 @@ Response ReadBinary(CardSession& session, const Apdu& apdu)
     return Response::Ok(Bytes(begin, begin + std::ptrdiff_t(count)));
 }
 
-Response UpdateBinary(CardSession& session, const Apdu& apdu)
+Response UpdateBinary(CardSession& session, const CommandApdu& apdu)
 {
     if (apdu.data.empty()) {
         return Response::Status(sw::kWrongLength);
@@ -194,7 +194,7 @@ Response UpdateBinary(CardSession& session, const Apdu& apdu)
 
 // Record commands: P2 = SFI << 3 | mode; modes other than 4 (the record
 // number in P1) are not supported.
-Target RecordTarget(CardSession& session, const Apdu& apdu, std::uint8_t mode)
+Target RecordTarget(CardSession& session, const CommandApdu& apdu, std::uint8_t mode)
 {
     if ((apdu.p2 & 0x07) != mode) {
         return {nullptr, sw::kWrongP1P2};
@@ -217,7 +217,7 @@ bool RecordFits(const CardFile& file, const Bytes& record)
                               : !record.empty() && record.size() <= file.recordSize;
 }
 
-Response ReadRecord(CardSession& session, const Apdu& apdu)
+Response ReadRecord(CardSession& session, const CommandApdu& apdu)
 {
     if (!apdu.le || !apdu.data.empty()) {
         return Response::Status(sw::kWrongLength);
@@ -246,7 +246,7 @@ Response ReadRecord(CardSession& session, const Apdu& apdu)
     return Response::Ok(Bytes(record.begin(), record.begin() + std::ptrdiff_t(count)));
 }
 
-Response UpdateRecord(CardSession& session, const Apdu& apdu)
+Response UpdateRecord(CardSession& session, const CommandApdu& apdu)
 {
     if (apdu.p1 == 0) {
         return Response::Status(sw::kWrongP1P2);
@@ -278,7 +278,7 @@ Response UpdateRecord(CardSession& session, const Apdu& apdu)
     return Response::Ok();
 }
 
-Response AppendRecord(CardSession& session, const Apdu& apdu)
+Response AppendRecord(CardSession& session, const CommandApdu& apdu)
 {
     if (apdu.p1 != 0) {
         return Response::Status(sw::kWrongP1P2);

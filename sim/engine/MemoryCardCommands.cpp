@@ -14,7 +14,7 @@ constexpr std::uint8_t kVerify = 0x20;
 constexpr std::uint8_t kChange = 0x24;
 constexpr std::size_t kCodeLength = 2;
 
-Response RequestIcc(CardSession& session, const Apdu& apdu)
+Response RequestIcc(CardSession& session, const CommandApdu& apdu)
 {
     // P1 01: the card unit; P2 01: answer the complete reset bytes.
     if (apdu.p1 != 0x01 || apdu.p2 > 0x01) {
@@ -27,7 +27,7 @@ Response RequestIcc(CardSession& session, const Apdu& apdu)
     return Response::Ok(apdu.p2 == 0x01 ? session.Image().atr : Bytes{});
 }
 
-Response Read(CardSession& session, const Apdu& apdu)
+Response Read(CardSession& session, const CommandApdu& apdu)
 {
     if (!apdu.le || !apdu.data.empty()) {
         return Response::Status(sw::kWrongLength);
@@ -68,7 +68,7 @@ std::uint16_t Present(CardSession& session, const Bytes& code)
     return sw::kOk;
 }
 
-Response Verify(CardSession& session, const Apdu& apdu)
+Response Verify(CardSession& session, const CommandApdu& apdu)
 {
     if (apdu.P1P2() != 0) {
         return Response::Status(sw::kWrongP1P2);
@@ -81,7 +81,7 @@ Response Verify(CardSession& session, const Apdu& apdu)
 
 // Data: 02 (the code length), the old code, the new code. The old code
 // counts as a presentation unless the code was already presented.
-Response Change(CardSession& session, const Apdu& apdu)
+Response Change(CardSession& session, const CommandApdu& apdu)
 {
     if (apdu.P1P2() != 0) {
         return Response::Status(sw::kWrongP1P2);

@@ -42,7 +42,7 @@ bool Reserved(std::uint16_t id)
     return id == 0x3F00 || id == 0x3FFF || id == 0xFFFF;
 }
 
-Response Erase(CardSession& session, const Apdu& apdu)
+Response Erase(CardSession& session, const CommandApdu& apdu)
 {
     if (apdu.P1P2() != 0) {
         return Response::Status(sw::kWrongP1P2);
@@ -77,7 +77,7 @@ std::unique_ptr<CardFile> NewDirectory(FileKind kind, const Bytes& data, std::si
     return df;
 }
 
-Response CreateMf(CardSession& session, const Apdu& apdu)
+Response CreateMf(CardSession& session, const CommandApdu& apdu)
 {
     auto mf = NewDirectory(FileKind::Mf, apdu.data, 2);
     if (!mf || mf->Id() != 0x3F00) {
@@ -86,7 +86,7 @@ Response CreateMf(CardSession& session, const Apdu& apdu)
     return FileCreation::CreateMf(session, std::move(mf));
 }
 
-Response CreateDirectory(CardSession& session, CardFile& parent, const Apdu& apdu)
+Response CreateDirectory(CardSession& session, CardFile& parent, const CommandApdu& apdu)
 {
     if (apdu.data.size() < 3 || (apdu.data[2] != kDdfKind && apdu.data[2] != kDfKind)) {
         return Response::Status(sw::kWrongData);
@@ -98,7 +98,7 @@ Response CreateDirectory(CardSession& session, CardFile& parent, const Apdu& apd
     return FileCreation::Create(session, parent, std::move(df), kRoom);
 }
 
-Response CreateElementaryFile(CardSession& session, CardFile& parent, const Apdu& apdu)
+Response CreateElementaryFile(CardSession& session, CardFile& parent, const CommandApdu& apdu)
 {
     const Bytes& data = apdu.data;
     if (data.size() < kEfData) {
@@ -143,7 +143,7 @@ Response CreateElementaryFile(CardSession& session, CardFile& parent, const Apdu
     return FileCreation::Create(session, parent, std::move(file), kRoom);
 }
 
-Response Finish(CardSession& session, const Apdu& apdu)
+Response Finish(CardSession& session, const CommandApdu& apdu)
 {
     if (apdu.data.size() != 2) {
         return Response::Status(sw::kWrongLength);
@@ -160,7 +160,7 @@ Response Finish(CardSession& session, const Apdu& apdu)
     return Response::Ok();
 }
 
-Response CreateFile(CardSession& session, const Apdu& apdu)
+Response CreateFile(CardSession& session, const CommandApdu& apdu)
 {
     if (apdu.p1 > kElementaryFile || (apdu.p2 != kCreate && apdu.p2 != kFinish) ||
         (apdu.p2 == kFinish && apdu.p1 == kElementaryFile)) {
@@ -183,7 +183,7 @@ Response CreateFile(CardSession& session, const Apdu& apdu)
                                  : CreateElementaryFile(session, *parent, apdu);
 }
 
-Response WriteKey(CardSession& session, const Apdu& apdu)
+Response WriteKey(CardSession& session, const CommandApdu& apdu)
 {
     return WriteKeyCommand::Run(session, apdu, WriteKeyCommand::Conditions::LowHigh);
 }

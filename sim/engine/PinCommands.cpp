@@ -25,7 +25,7 @@ CardKey* NearestPin(CardSession& session)
 
 // CHANGE PIN: the data split after the held PIN's length; the old PIN is a
 // presentation like VERIFY's.
-Response ChangePin(CardSession& session, const Apdu& apdu)
+Response ChangePin(CardSession& session, const CommandApdu& apdu)
 {
     if (apdu.p1 != 0x01 || apdu.p2 != 0x00) {
         return Response::Status(sw::kWrongP1P2);
@@ -82,7 +82,7 @@ std::optional<Bytes> PinOfBlock(const Bytes& block)
     return Bytes(block.begin() + 1, block.begin() + 1 + std::ptrdiff_t(length));
 }
 
-Response Reload(CardSession& session, const Apdu& apdu, CardKey& pin)
+Response Reload(CardSession& session, const CommandApdu& apdu, CardKey& pin)
 {
     CardKey* irk = KeyStore::Nearest(session, KeyType::Irk, [](const CardKey&) { return true; });
     if (!irk) {
@@ -109,7 +109,7 @@ Response Reload(CardSession& session, const Apdu& apdu, CardKey& pin)
     return Response::Ok();
 }
 
-Response Unblock(CardSession& session, const Apdu& apdu, CardKey& pin)
+Response Unblock(CardSession& session, const CommandApdu& apdu, CardKey& pin)
 {
     const Bytes challenge = session.Challenge();
     if (challenge.size() != kChallengeBytes) {
@@ -127,7 +127,7 @@ Response Unblock(CardSession& session, const Apdu& apdu, CardKey& pin)
 }
 
 // 84 24 00 P2: P2 01 reloads, P2 00 unblocks.
-Response PinReload(CardSession& session, const Apdu& apdu)
+Response PinReload(CardSession& session, const CommandApdu& apdu)
 {
     if (apdu.p1 != 0x00 || apdu.p2 > 0x01) {
         return Response::Status(sw::kWrongP1P2);

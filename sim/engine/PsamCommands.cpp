@@ -63,7 +63,7 @@ Bytes Slice(const Bytes& data, std::size_t at, std::size_t length)
     return Bytes(data.begin() + std::ptrdiff_t(at), data.begin() + std::ptrdiff_t(at + length));
 }
 
-Response KeySetUp(CardSession& session, const Apdu& apdu)
+Response KeySetUp(CardSession& session, const CommandApdu& apdu)
 {
     const std::uint8_t levelNibble = apdu.p1 >> 4;
     if (levelNibble % 2 != 0 || levelNibble > 6) {
@@ -91,7 +91,7 @@ Response KeySetUp(CardSession& session, const Apdu& apdu)
     return Response::Ok();
 }
 
-Response Crypt(CardSession& session, const Apdu& apdu)
+Response Crypt(CardSession& session, const CommandApdu& apdu)
 {
     if ((apdu.p1 != kEncrypt && apdu.p1 != kMac) || apdu.p2 != 0x00) {
         return Response::Status(sw::kWrongP1P2);
@@ -125,7 +125,7 @@ constexpr std::size_t kVersionAt = 26;
 constexpr std::size_t kAlgorithmAt = 27;
 constexpr std::size_t kFactorAt = 28;
 
-Response PurchaseMac(CardSession& session, const Apdu& apdu)
+Response PurchaseMac(CardSession& session, const CommandApdu& apdu)
 {
     if (apdu.p1 != 0x01 || apdu.p2 != 0x00) {
         return Response::Status(sw::kWrongP1P2);
@@ -185,7 +185,7 @@ Response PurchaseMac(CardSession& session, const Apdu& apdu)
     return Response::Ok(std::move(answer));
 }
 
-Response CheckMac2(CardSession& session, const Apdu& apdu)
+Response CheckMac2(CardSession& session, const CommandApdu& apdu)
 {
     if (apdu.P1P2() != 0) {
         return Response::Status(sw::kWrongP1P2);

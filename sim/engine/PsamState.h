@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Apdu.h"
+#include "CommandApdu.h"
 
 namespace sim {
 

@@ -84,7 +84,7 @@ CardKey* PurseKey(CardSession& session, KeyType type, std::optional<std::uint8_t
     return found && found->value.size() == kKeyBytes ? found : nullptr;
 }
 
-Response GetBalance(CardSession& session, const Apdu& apdu)
+Response GetBalance(CardSession& session, const CommandApdu& apdu)
 {
     if (apdu.p1 != 0x00 || apdu.p2 != kPurse) {
         return Response::Status(sw::kWrongP1P2);
@@ -108,7 +108,7 @@ Bytes Random()
     return random;
 }
 
-Response InitializeForLoad(CardSession& session, const Apdu& apdu, CardFile& purse,
+Response InitializeForLoad(CardSession& session, const CommandApdu& apdu, CardFile& purse,
                            CardKey& dlk, CardKey& dtk)
 {
     PurseTransaction load;
@@ -146,7 +146,7 @@ Response InitializeForLoad(CardSession& session, const Apdu& apdu, CardFile& pur
     return Response::Ok(std::move(answer));
 }
 
-Response InitializeForPurchase(CardSession& session, const Apdu& apdu, CardFile& purse,
+Response InitializeForPurchase(CardSession& session, const CommandApdu& apdu, CardFile& purse,
                                CardKey& dpk, CardKey& dtk)
 {
     PurseTransaction purchase;
@@ -176,7 +176,7 @@ Response InitializeForPurchase(CardSession& session, const Apdu& apdu, CardFile&
     return Response::Ok(std::move(answer));
 }
 
-Response Initialize(CardSession& session, const Apdu& apdu)
+Response Initialize(CardSession& session, const CommandApdu& apdu)
 {
     if ((apdu.p1 != kForLoad && apdu.p1 != kForPurchase) || apdu.p2 != kPurse) {
         return Response::Status(sw::kWrongP1P2);
@@ -211,7 +211,7 @@ PurseTransaction Take(CardSession& session, PurseTransaction::Kind kind)
     return taken;
 }
 
-Response CreditForLoad(CardSession& session, const Apdu& apdu)
+Response CreditForLoad(CardSession& session, const CommandApdu& apdu)
 {
     if (apdu.P1P2() != 0) {
         return Response::Status(sw::kWrongP1P2);
@@ -253,7 +253,7 @@ Response CreditForLoad(CardSession& session, const Apdu& apdu)
     return Response::Ok(tac);
 }
 
-Response DebitForPurchase(CardSession& session, const Apdu& apdu)
+Response DebitForPurchase(CardSession& session, const CommandApdu& apdu)
 {
     if (apdu.p1 != kForPurchase || apdu.p2 != 0x00) {
         return Response::Status(sw::kWrongP1P2);

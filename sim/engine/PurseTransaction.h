@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Apdu.h"
+#include "CommandApdu.h"
 
 namespace sim {
 

@@ -47,7 +47,7 @@ Bytes SecureMessaging::Mac(const Bytes& key, const Bytes& data)
     return mac;
 }
 
-Bytes SecureMessaging::CommandMac(const Bytes& key, const Apdu& apdu)
+Bytes SecureMessaging::CommandMac(const Bytes& key, const CommandApdu& apdu)
 {
     if (apdu.data.size() < kMacBytes) {
         return {};
@@ -60,7 +60,7 @@ Bytes SecureMessaging::CommandMac(const Bytes& key, const Apdu& apdu)
     return Mac(key, covered);
 }
 
-bool SecureMessaging::CommandMacRight(const Bytes& key, const Apdu& apdu)
+bool SecureMessaging::CommandMacRight(const Bytes& key, const CommandApdu& apdu)
 {
     return apdu.data.size() >= kMacBytes &&
            SameSecret(CommandMac(key, apdu), Bytes(apdu.data.end() - kMacBytes, apdu.data.end()));

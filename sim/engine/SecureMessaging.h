@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Apdu.h"
+#include "CommandApdu.h"
 
 namespace sim {
 
@@ -28,9 +28,9 @@ public:
     static Bytes Mac(const Bytes& key, const Bytes& data);
     // The MAC a command of class 84 carries in its last 4 data bytes: over
     // CLA INS P1 P2 Lc (counting the MAC) and the data before the MAC.
-    static Bytes CommandMac(const Bytes& key, const Apdu& apdu);
+    static Bytes CommandMac(const Bytes& key, const CommandApdu& apdu);
     // Whether the last 4 data bytes of the command are CommandMac.
-    static bool CommandMacRight(const Bytes& key, const Apdu& apdu);
+    static bool CommandMacRight(const Bytes& key, const CommandApdu& apdu);
     // Whether a secret presented (a MAC, a cryptogram, a PIN, a code, a
     // key) equals the one expected, which must not be empty; in constant
     // time, so that the time taken tells nothing of how much of it matched.

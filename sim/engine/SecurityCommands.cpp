@@ -12,7 +12,7 @@ namespace {
 constexpr std::uint8_t kGetChallenge = 0x84;
 constexpr std::uint8_t kVerify = 0x20;
 
-Response GetChallenge(CardSession& session, const Apdu& apdu)
+Response GetChallenge(CardSession& session, const CommandApdu& apdu)
 {
     if (apdu.P1P2() != 0) {
         return Response::Status(sw::kWrongP1P2);
@@ -28,7 +28,7 @@ Response GetChallenge(CardSession& session, const Apdu& apdu)
     return Response::Ok(std::move(challenge));
 }
 
-Response Verify(CardSession& session, const Apdu& apdu)
+Response Verify(CardSession& session, const CommandApdu& apdu)
 {
     return SecurityCommands::VerifyPin(session, apdu, [&session](std::uint8_t id) {
         return SecurityCommands::FindPin(session, [id](const CardKey& pin) { return pin.id == id; });
@@ -43,7 +43,7 @@ CardKey* SecurityCommands::FindPin(CardSession& session,
     return KeyStore::Nearest(session, KeyType::Pin, wanted);
 }
 
-Response SecurityCommands::VerifyPin(CardSession& session, const Apdu& apdu,
+Response SecurityCommands::VerifyPin(CardSession& session, const CommandApdu& apdu,
                                      const std::function<CardKey*(std::uint8_t)>& find)
 {
     if (apdu.p1 != 0) {

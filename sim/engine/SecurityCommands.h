@@ -21,7 +21,7 @@ public:
     // VERIFY with the PIN `find` gives for P2: 6A86, 6700, 6A88 not found,
     // 6982 usage condition, 6983 blocked, 63Cx wrong; right: the counter
     // restored and the security state set to the PIN's next state.
-    static Response VerifyPin(CardSession& session, const Apdu& apdu,
+    static Response VerifyPin(CardSession& session, const CommandApdu& apdu,
                               const std::function<CardKey*(std::uint8_t)>& find);
 };
 

@@ -42,7 +42,7 @@ std::size_t Size(const Bytes& data)
     return std::size_t(data[1] << 8 | data[2]);
 }
 
-Response Erase(CardSession& session, const Apdu& apdu)
+Response Erase(CardSession& session, const CommandApdu& apdu)
 {
     if (apdu.P1P2() != 0) {
         return Response::Status(sw::kWrongP1P2);
@@ -151,7 +151,7 @@ Response CreateElementaryFile(CardSession& session, std::uint16_t id, const Byte
     return FileCreation::Create(session, *parent, std::move(file), kRoom);
 }
 
-Response CreateFile(CardSession& session, const Apdu& apdu)
+Response CreateFile(CardSession& session, const CommandApdu& apdu)
 {
     if (apdu.data.size() < 6 || apdu.le) {
         return Response::Status(sw::kWrongLength);
@@ -161,7 +161,7 @@ Response CreateFile(CardSession& session, const Apdu& apdu)
                                       : CreateElementaryFile(session, id, apdu.data);
 }
 
-Response WriteMasterKey(CardSession& session, const Apdu& apdu)
+Response WriteMasterKey(CardSession& session, const CommandApdu& apdu)
 {
     if (apdu.p1 != 0x01 || apdu.p2 != 0x00) {
         return Response::Status(sw::kWrongP1P2);
@@ -185,7 +185,7 @@ Response WriteMasterKey(CardSession& session, const Apdu& apdu)
 }
 
 // The master-key form: Lc 13 and a first data byte 00 (no key type).
-Response WriteKey(CardSession& session, const Apdu& apdu)
+Response WriteKey(CardSession& session, const CommandApdu& apdu)
 {
     if (apdu.data.size() == kMasterKeyHeader + kKeyLength && apdu.data[0] == 0x00) {
         return WriteMasterKey(session, apdu);

@@ -36,7 +36,7 @@ std::size_t Size(const Bytes& data)
     return std::size_t(data[1] << 8 | data[2]);
 }
 
-Response Erase(CardSession& session, const Apdu& apdu)
+Response Erase(CardSession& session, const CommandApdu& apdu)
 {
     if (apdu.P1P2() != 0) {
         return Response::Status(sw::kWrongP1P2);
@@ -109,7 +109,7 @@ std::unique_ptr<CardFile> NewElementaryFile(std::uint16_t id, const Bytes& data)
     return file;
 }
 
-Response CreateFile(CardSession& session, const Apdu& apdu)
+Response CreateFile(CardSession& session, const CommandApdu& apdu)
 {
     if (apdu.data.size() < kEfData || apdu.le) {
         return Response::Status(sw::kWrongLength);
@@ -133,7 +133,7 @@ Response CreateFile(CardSession& session, const Apdu& apdu)
     return FileCreation::Create(session, *parent, std::move(file), kRoom);
 }
 
-Response WriteKey(CardSession& session, const Apdu& apdu)
+Response WriteKey(CardSession& session, const CommandApdu& apdu)
 {
     return WriteKeyCommand::Run(session, apdu, WriteKeyCommand::Conditions::HighLow);
 }

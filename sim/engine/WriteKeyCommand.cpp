@@ -24,7 +24,7 @@ AccessCondition Condition(std::uint8_t byte, WriteKeyCommand::Conditions order)
 
 }  // namespace
 
-Response WriteKeyCommand::Run(CardSession& session, const Apdu& apdu, Conditions order)
+Response WriteKeyCommand::Run(CardSession& session, const CommandApdu& apdu, Conditions order)
 {
     if (apdu.p1 != kAddKey) {
         return Response::Status(sw::kWrongP1P2);

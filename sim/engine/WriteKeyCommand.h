@@ -18,7 +18,7 @@ public:
     // How the command writes its usage and change conditions.
     enum class Conditions { HighLow, LowHigh };
 
-    static Response Run(CardSession& session, const Apdu& apdu, Conditions order);
+    static Response Run(CardSession& session, const CommandApdu& apdu, Conditions order);
 };
 
 }  // namespace sim

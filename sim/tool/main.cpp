@@ -206,6 +206,66 @@ std::string SchemeOptions(const Arguments& args, sim::NewCardOptions& options)
     return {};
 }
 
+// The family, and the layout where the family has a choice of layouts.
+std::string FamilyOptions(Arguments& args, sim::NewCardOptions& options)
+{
+    if (!args.values.count("family")) {
+        return "new needs --family";
+    }
+    auto family = sim::CardFamilies::FromName(args.values["family"]);
+    if (!family) {
+        return "unknown family " + args.values["family"];
+    }
+    options.family = *family;
+    options.serial = args.values["serial"];
+    if (args.values.count("layout")) {
+        // Memory cards and the PSAM have one fixed make-up: a layout given
+        // for them would be silently ignored, so it is refused.
+        if (options.family == sim::CardFamily::Memory || options.family == sim::CardFamily::Psam) {
+            return "--layout is for CPU user cards; a " + args.values["family"] +
+                   " card has a fixed layout";
+        }
+        options.layout = args.values["layout"];
+    }
+    return {};
+}
+
+// What the card holds: its answer to reset, the hex contents, the scheme's
+// keys and the memory size.
+std::string ContentOptions(Arguments& args, sim::NewCardOptions& options)
+{
+    std::string error;
+    if (args.values.count("atr")) {
+        auto atr = HexOption(args, "atr", error);
+        if (!atr) {
+            return error;
+        }
+        options.atr = *atr;
+    }
+    auto terminal = HexOption(args, "terminal", error);
+    auto memory = HexOption(args, "memory", error);
+    auto code = HexOption(args, "code", error);
+    auto initialKey = HexOption(args, "initial-key", error);
+    if (!terminal || !memory || !code || !initialKey) {
+        return error;
+    }
+    if (std::string problem = SchemeOptions(args, options); !problem.empty()) {
+        return problem;
+    }
+    options.initialKey = *initialKey;
+    options.terminal = *terminal;
+    options.memory = *memory;
+    options.code = *code;
+    if (args.values.count("memory-size")) {
+        const std::string& text = args.values["memory-size"];
+        if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) {
+            return "--memory-size takes a number of bytes: " + text;
+        }
+        options.memorySize = std::stoul(text);
+    }
+    return {};
+}
+
 int New(int argc, char** argv)
 {
     std::string error;
@@ -217,55 +277,15 @@ int New(int argc, char** argv)
         return Fail(error + "\n" + kUsage);
     }
     sim::NewCardOptions options;
-    if (!args->values.count("family")) {
-        return Fail("new needs --family");
-    }
-    auto family = sim::CardFamilies::FromName(args->values["family"]);
-    if (!family) {
-        return Fail("unknown family " + args->values["family"]);
-    }
-    options.family = *family;
-    options.serial = args->values["serial"];
-    if (args->values.count("layout")) {
-        // Memory cards and the PSAM have one fixed make-up: a layout given
-        // for them would be silently ignored, so it is refused.
-        if (options.family == sim::CardFamily::Memory || options.family == sim::CardFamily::Psam) {
-            return Fail("--layout is for CPU user cards; a " + args->values["family"] +
-                        " card has a fixed layout");
-        }
-        options.layout = args->values["layout"];
-    }
-    if (args->values.count("atr")) {
-        auto atr = HexOption(*args, "atr", error);
-        if (!atr) {
-            return Fail(error);
-        }
-        options.atr = *atr;
-    }
-    auto terminal = HexOption(*args, "terminal", error);
-    auto memory = HexOption(*args, "memory", error);
-    auto code = HexOption(*args, "code", error);
-    auto initialKey = HexOption(*args, "initial-key", error);
-    if (!terminal || !memory || !code || !initialKey) {
-        return Fail(error);
+    if (std::string problem = FamilyOptions(*args, options); !problem.empty()) {
+        return Fail(problem);
     }
     try {
-        if (const std::string problem = SchemeOptions(*args, options); !problem.empty()) {
+        if (std::string problem = ContentOptions(*args, options); !problem.empty()) {
             return Fail(problem);
         }
     } catch (const sim::ImageError& e) {
         return Fail(e.what());
-    }
-    options.initialKey = *initialKey;
-    options.terminal = *terminal;
-    options.memory = *memory;
-    options.code = *code;
-    if (args->values.count("memory-size")) {
-        const std::string& text = args->values["memory-size"];
-        if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) {
-            return Fail("--memory-size takes a number of bytes: " + text);
-        }
-        options.memorySize = std::stoul(text);
     }
     const std::string& file = args->plain.front();
     struct stat info {};

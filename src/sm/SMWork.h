@@ -84,6 +84,28 @@ private:
                       int requiredLength) const;
     int RefuseResponse() const;
 
+    // Shows `message` and returns false unless `valid`.
+    static bool Require(bool valid, const char* message);
+    // A key whose check value or MAC does not match: the message, and 0.
+    static int RefuseMac();
+
+    // The steps of the "三零所" key requests.
+    int PutFactors30(std::uint8_t* request, int at, const char* divData1, const char* divData2);
+    int AskKey8From30(const std::uint8_t* index, const char* divData1, const char* divData2,
+                      std::uint8_t* key, std::uint8_t* checkValue);
+    int AskKey16From30(const std::uint8_t* index, const char* divData1, const char* divData2,
+                       std::uint8_t* key, std::uint8_t* checkValue);
+    bool CheckValueMatches30(const std::uint8_t* key, const std::uint8_t* checkValue) const;
+
+    // The steps of the "五十六所" key requests and of a new IK.
+    std::string KeyRequest56(const char* keyLengthCode, const char* keyIndex,
+                             const char* divData1, const char* divData2) const;
+    int PrepareWorkKey56();
+    void KeepIk(char index, const std::string& value);
+    bool MaySetIk(const char* newIKIndex, const char* aCardCode);
+    int ReceiveNewIk(char index, const char* aCardCode, std::string& ikHex);
+    int StoreIk(char index, const std::string& ikHex);
+
     // Key requests of each model.
     int GetKey30(int keyCount, const char* keyIndex, const char* divData1,
                  const char* divData2, char* keyOut);

@@ -56,4 +56,18 @@ public:
     // arguments (nothing is called then).
     static int Call(const CardLibrary& library, const Export& entry,
                     const std::vector<std::string>& values, std::FILE* out);
+
+private:
+    // False, after saying why, when the number of values does not fit the
+    // function's arguments or the library does not export it.
+    static bool CanCall(const CardLibrary& library, const Export& entry, std::size_t given);
+    // The values as the function's arguments; false, after saying which
+    // value does not fit its kind.
+    static bool Convert(const Export& entry, const std::vector<std::string>& values,
+                        Arguments& a);
+    static bool ConvertOne(const Export& entry, const std::string& name, std::size_t i,
+                           const std::string& value, Arguments& a);
+    // Every output of a call that succeeded, labelled with its name.
+    static void PrintOutputs(const Export& entry, const std::vector<std::string>& values,
+                             const Arguments& a, std::FILE* out);
 };

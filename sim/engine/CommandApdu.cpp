@@ -1,13 +1,13 @@
-#include "Apdu.h"
+#include "CommandApdu.h"
 
 namespace sim {
 
-std::optional<Apdu> Apdu::Parse(const Bytes& bytes)
+std::optional<CommandApdu> CommandApdu::Parse(const Bytes& bytes)
 {
     if (bytes.size() < 4) {
         return std::nullopt;
     }
-    Apdu apdu;
+    CommandApdu apdu;
     apdu.cla = bytes[0];
     apdu.ins = bytes[1];
     apdu.p1 = bytes[2];

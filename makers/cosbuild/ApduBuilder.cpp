@@ -1,4 +1,4 @@
-#include "Apdu.h"
+#include "ApduBuilder.h"
 
 #include <cstring>
 #include <string_view>
@@ -7,24 +7,24 @@
 
 namespace cosbuild {
 
-Apdu::Apdu(std::uint8_t cla, std::uint8_t ins, std::uint8_t p1, std::uint8_t p2)
+ApduBuilder::ApduBuilder(std::uint8_t cla, std::uint8_t ins, std::uint8_t p1, std::uint8_t p2)
     : header_{cla, ins, p1, p2}
 {
 }
 
-Apdu& Apdu::Data(std::uint8_t byte)
+ApduBuilder& ApduBuilder::Data(std::uint8_t byte)
 {
     data_.push_back(byte);
     return *this;
 }
 
-Apdu& Apdu::Data(const std::vector<std::uint8_t>& bytes)
+ApduBuilder& ApduBuilder::Data(const std::vector<std::uint8_t>& bytes)
 {
     data_.insert(data_.end(), bytes.begin(), bytes.end());
     return *this;
 }
 
-Apdu& Apdu::Data(const char* hex)
+ApduBuilder& ApduBuilder::Data(const char* hex)
 {
     // A text longer than any APDU can carry is not even scanned to its end.
     const std::size_t length = hex != nullptr ? strnlen(hex, 2 * kMaxLength + 1) : 0;
@@ -38,13 +38,13 @@ Apdu& Apdu::Data(const char* hex)
     return Data(*bytes);
 }
 
-Apdu& Apdu::Le(std::uint8_t le)
+ApduBuilder& ApduBuilder::Le(std::uint8_t le)
 {
     le_ = le;
     return *this;
 }
 
-bool Apdu::IsValid() const
+bool ApduBuilder::IsValid() const
 {
     if (!wellFormed_ || data_.size() > 0xFF)
         return false;
@@ -53,7 +53,7 @@ bool Apdu::IsValid() const
     return length <= kMaxLength;
 }
 
-std::vector<std::uint8_t> Apdu::Bytes() const
+std::vector<std::uint8_t> ApduBuilder::Bytes() const
 {
     std::vector<std::uint8_t> bytes(header_, header_ + sizeof header_);
     if (!data_.empty()) {

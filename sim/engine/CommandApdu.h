@@ -11,7 +11,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // One short command APDU (ISO 7816-4 cases 1 to 4). Extended lengths are
 // not supported by the simulated cards.
-struct Apdu {
+struct CommandApdu {
     std::uint8_t cla = 0;
     std::uint8_t ins = 0;
     std::uint8_t p1 = 0;
@@ -21,7 +21,7 @@ struct Apdu {
 
     // Splits the bytes into header, data and Le; nullopt when the lengths do
     // not add up (the card answers 6700).
-    static std::optional<Apdu> Parse(const Bytes& bytes);
+    static std::optional<CommandApdu> Parse(const Bytes& bytes);
 
     // P1 P2 as one 16-bit value.
     unsigned P1P2() const { return (unsigned(p1) << 8) | p2; }

@@ -10,20 +10,20 @@ namespace cosbuild {
 // command data (sent with its Lc byte) and an optional Le byte. Data given
 // as hex text that is null or malformed does not throw: it marks the APDU
 // invalid, and a batch holding an invalid APDU is never written.
-class Apdu {
+class ApduBuilder {
 public:
     // The longest APDU a command string can carry (its length is one byte).
     static constexpr std::size_t kMaxLength = 255;
 
-    Apdu(std::uint8_t cla, std::uint8_t ins, std::uint8_t p1, std::uint8_t p2);
+    ApduBuilder(std::uint8_t cla, std::uint8_t ins, std::uint8_t p1, std::uint8_t p2);
 
     // Appends bytes to the command data.
-    Apdu& Data(std::uint8_t byte);
-    Apdu& Data(const std::vector<std::uint8_t>& bytes);
+    ApduBuilder& Data(std::uint8_t byte);
+    ApduBuilder& Data(const std::vector<std::uint8_t>& bytes);
     // Appends the bytes of a hex text (either case, even digit count).
-    Apdu& Data(const char* hex);
+    ApduBuilder& Data(const char* hex);
     // Sets the expected answer length (a final byte after the data).
-    Apdu& Le(std::uint8_t le);
+    ApduBuilder& Le(std::uint8_t le);
 
     // True when every piece of data was well formed, the data fits its
     // one-byte Lc and the whole APDU fits kMaxLength.
