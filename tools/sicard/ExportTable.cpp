@@ -1,12 +1,13 @@
 #include "ExportTable.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cctype>
 #include <cstring>
 
 #include "CardLibrary.h"
 #include "TolvarICCard.h"
+#include "text/HexText.h"
 
 namespace {
 
@@ -28,15 +29,10 @@ bool ParseInt(const std::string& text, int& value)
 
 bool ParseHexBytes(const std::string& text, unsigned char* out, std::size_t count)
 {
-    if (text.size() != 2 * count)
+    const auto bytes = HexText::ToBytes(text);
+    if (!bytes || bytes->size() != count)
         return false;
-    for (std::size_t i = 0; i < count; ++i) {
-        char pair[3] = {text[2 * i], text[2 * i + 1], '\0'};
-        char* end = nullptr;
-        out[i] = static_cast<unsigned char>(std::strtoul(pair, &end, 16));
-        if (*end != '\0' || !std::isxdigit(static_cast<unsigned char>(pair[0])))
-            return false;
-    }
+    std::copy(bytes->begin(), bytes->end(), out);
     return true;
 }
 
