@@ -22,10 +22,11 @@ std::optional<FileIdentity> FileIdentity::Of(const std::string& path)
     CloseHandle(file);
     if (!read)
         return std::nullopt;
-    return FileIdentity{info.dwVolumeSerialNumber,
-                        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
-                        static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
-                                                  info.nFileSizeLow)};
+    const auto wide = [](DWORD high, DWORD low) {
+        return (static_cast<std::uint64_t>(high) << 32) | low;
+    };
+    return FileIdentity{info.dwVolumeSerialNumber, wide(info.nFileIndexHigh, info.nFileIndexLow),
+                        static_cast<std::int64_t>(wide(info.nFileSizeHigh, info.nFileSizeLow))};
 }
 
 }  // namespace storage
