@@ -97,8 +97,8 @@ TcpClient::ConnectResult TcpClient::Connect(const char* dottedAddress, int port)
                      address.sin_addr.s_addr != htonl(INADDR_ANY) && SetBlocking(fd, false);
     if (connected) {
         const int result = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-        connected = result == 0 ||
-                    (errno == EINPROGRESS && FinishConnect(fd, DeadlineAfter(ConnectTimeoutSeconds())));
+        connected = result == 0 || (errno == EINPROGRESS &&
+                                    FinishConnect(fd, DeadlineAfter(ConnectTimeoutSeconds())));
     }
     connected = connected && SetBlocking(fd, true);
     if (!connected) {
