@@ -48,14 +48,20 @@ void CheckReaderDialog(HWND dialog)
     Checks::Equal(DialogDriver::ItemText(dialog, IDCANCEL), "取消(&C)", "Cancel button");
 }
 
+// Picks a model in the list and checks one port button, as the operator does.
+void Choose(HWND dialog, int model, int portId)
+{
+    SendDlgItemMessageW(dialog, 4000, CB_SETCURSEL, static_cast<WPARAM>(model), 0);
+    CheckRadioButton(dialog, 4002, 4016, portId);
+}
+
 void ReaderDialogStoresTheChoice(const CardDll& dll)
 {
     const auto readerSet = dll.Get<decltype(&::ReaderSet)>("ReaderSet");
     DialogDriver choose([] {
         const HWND dialog = DialogDriver::Await("IC卡设置");
         CheckReaderDialog(dialog);
-        SendDlgItemMessageW(dialog, 4000, CB_SETCURSEL, 2, 0);
-        CheckRadioButton(dialog, 4002, 4016, 4004);
+        Choose(dialog, 2, 4004);
         DialogDriver::Press(dialog, IDOK);
     });
     Checks::Equal(readerSet(), 1, "ReaderSet with CRET on COM3");
@@ -65,8 +71,7 @@ void ReaderDialogStoresTheChoice(const CardDll& dll)
 
     DialogDriver cancel([] {
         const HWND dialog = DialogDriver::Await("IC卡设置");
-        SendDlgItemMessageW(dialog, 4000, CB_SETCURSEL, 0, 0);
-        CheckRadioButton(dialog, 4002, 4016, 4016);
+        Choose(dialog, 0, 4016);
         DialogDriver::Press(dialog, IDCANCEL);
     });
     Checks::Equal(readerSet(), 0, "ReaderSet cancelled");
@@ -139,8 +144,7 @@ int ReaderSetAnswering(const CardDll& dll, int button, Question& seen)
 {
     DialogDriver driver([button, &seen] {
         const HWND dialog = DialogDriver::Await("IC卡设置");
-        SendDlgItemMessageW(dialog, 4000, CB_SETCURSEL, 2, 0);
-        CheckRadioButton(dialog, 4002, 4016, 4004);
+        Choose(dialog, 2, 4004);
         DialogDriver::Press(dialog, IDOK);
         const HWND box = DialogDriver::Await("TolvarICCard");
         seen.text = DialogDriver::MessageText(box);
