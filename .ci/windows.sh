@@ -6,7 +6,8 @@
 # name and ordinal, the DES primitives on CNG, files, the makers' library
 # search, messages and dialogs through host callbacks, the purse flow on
 # simulated cards with the Linux build's sicard-smsim, the transports (a card
-# replaced while powered, pcsc on winscard.dll), and the native message box,
+# replaced while powered, pcsc on Wine's winscard.dll and on a test PC/SC
+# service with two empty readers), and the native message box,
 # question box and dialogs on an Xvfb display.
 # Needs the Linux build's sicard-smsim: run after scripts/test.sh (build/),
 # or name its folder: .ci/windows.sh [linux build folder]
@@ -103,6 +104,14 @@ mkdir -p "$drive_c/ports/COM2-sim"
   'C:\ports\COM2-sim\user.json' >/dev/null)
 host ports
 unset SICARD_KEYSET SICARD_SIM_DIR SICARD_INI
+
+echo "== pcsc on a PC/SC service with two empty readers"
+# Wine's winscard.dll has no service behind it: a copy of the host takes the
+# test one (tests/windows/TestWinscard.cpp) from its own folder instead.
+mkdir "$host_dir/pcsc"
+cp "$host_dir"/*.dll "$host_dir/sicard-winhost.exe" "$host_dir/pcsc/"
+cp "${SICARD_WINDOWS_BUILD:-$root/build-windows}/bin/test-winscard/winscard.dll" "$host_dir/pcsc/"
+(cd "$host_dir/pcsc" && WINEDLLOVERRIDES=winscard=n wine ./sicard-winhost.exe pcsc)
 
 echo "== native message box and dialogs"
 host native-ui

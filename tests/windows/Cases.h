@@ -28,3 +28,6 @@ void LinkCase();
 // port is open (the card image in COM2-sim under SICARD_SIM_DIR), and the
 // pcsc transport on winscard.dll with no reader.
 void PortsCase();
+// The pcsc transport on a PC/SC service with two empty readers, "Test
+// Reader 0" and "Test Reader 1" (the test winscard.dll beside the host).
+void PcscCase();

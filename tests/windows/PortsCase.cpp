@@ -108,7 +108,47 @@ void PcscWithoutReader(const Watchdata& wd)
                  "one line tells the operator why the pcsc port did not open: " + told);
 }
 
+// Opens COM3 on the pcsc transport with the given readers; what the
+// operator was told comes back in `told`.
+int OpenPcsc(const Watchdata& wd, const char* user, const char* psam, std::string& told)
+{
+    _putenv_s("SICARD_TRANSPORT_COM3", "pcsc");
+    _putenv_s("SICARD_PCSC_COM3_USER", user);
+    _putenv_s("SICARD_PCSC_COM3_PSAM", psam);
+    int handle = 0;
+    told = StandardError([&] { handle = wd.open("COM3", 9600, 'n'); });
+    _putenv_s("SICARD_TRANSPORT_COM3", "");
+    _putenv_s("SICARD_PCSC_COM3_USER", "");
+    _putenv_s("SICARD_PCSC_COM3_PSAM", "");
+    return handle;
+}
+
 }  // namespace
+
+void PcscCase()
+{
+    const Watchdata wd;
+    if (!Checks::That(wd.Loaded(), "WDCRWV.dll loads with its reader functions"))
+        return;
+    std::string told;
+    Checks::Equal(OpenPcsc(wd, "Counter Reader 0", "Test Reader 1", told), -1,
+                  "a port whose user-card reader is missing does not open");
+    Checks::Equal(told,
+                  "sicard-transport: COM3: no PC/SC reader \"Counter Reader 0\" for the user card "
+                  "(readers: \"Test Reader 0\", \"Test Reader 1\")\n",
+                  "the operator is told the reader looked for and the readers there are");
+
+    const int handle = OpenPcsc(wd, "Test Reader 0", "Counter PSAM", told);
+    Checks::That(handle > 0, "a port whose user-card reader is there opens");
+    Checks::Equal(told,
+                  "sicard-transport: COM3: no PC/SC reader \"Counter PSAM\" for the PSAM; its "
+                  "slot stays empty\n",
+                  "a missing PSAM reader is told and leaves its slot empty");
+    if (handle > 0) {
+        Checks::Equal(Reset(wd, handle), 0x6200, "the empty reader has no card to reset");
+        Checks::Equal(wd.close(handle), 0, "the port closes");
+    }
+}
 
 void PortsCase()
 {
