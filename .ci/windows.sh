@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # CI, Windows: installs the MinGW-w64 i686 cross tool chain and 32-bit Wine
 # when missing, builds the Windows folder (scripts/build-windows.sh), checks
-# the DLL's export table, and runs the Windows test host under Wine in a
-# throw-away prefix: load and resolve by name and ordinal, the DES
-# primitives on CNG, messages and dialogs through host callbacks, the purse
-# flow on simulated cards with the Linux build's sicard-smsim, and the native
-# message box and dialogs on an Xvfb display.
+# the export tables of the DLL and of the makers' stand-ins, and runs the
+# Windows test host under Wine in a throw-away prefix: load and resolve by
+# name and ordinal, the DES primitives on CNG, files, the makers' library
+# search, messages and dialogs through host callbacks, the purse flow on
+# simulated cards with the Linux build's sicard-smsim, the transports (a card
+# replaced while powered, pcsc on Wine's winscard.dll and on a test PC/SC
+# service with two empty readers), and the native message box,
+# question box and dialogs on an Xvfb display.
 # Needs the Linux build's sicard-smsim: run after scripts/test.sh (build/),
 # or name its folder: .ci/windows.sh [linux build folder]
 set -euo pipefail
@@ -44,6 +47,10 @@ trap cleanup EXIT
 
 echo "== export table"
 tests/windows/check-exports.sh "$dist/TolvarICCard.dll" "$dist/TolvarICCard.h"
+for maker in WDCRWV:wdcrwv Mwic_32:mwic_32 cr32:cr32 Hnic32:hnic32 genecos:genecos \
+             qtzcos:qtzcos CICCard:ciccard CRET_COS:cret_cos TEdll:tedll; do
+  tests/windows/check-exports.sh --maker "$dist/${maker%%:*}.dll" "makers/${maker#*:}"
+done
 
 # The test host beside the DLLs, as a host program would sit.
 cp "$dist"/*.dll "$dist"/*.exe "$dist/keyset.json" "$host_dir/"
@@ -90,7 +97,21 @@ smsim_pid=$SMSIM_PID
 read -r banner <&"${SMSIM[0]}"
 host purse "${banner##*:}"
 kill "$smsim_pid"; smsim_pid=
+
+echo "== transports: a card replaced while powered, pcsc on winscard.dll"
+mkdir -p "$drive_c/ports/COM2-sim"
+(cd "$host_dir" && wine ./sicard-sim.exe new --family watchdata --layout sample \
+  'C:\ports\COM2-sim\user.json' >/dev/null)
+host ports
 unset SICARD_KEYSET SICARD_SIM_DIR SICARD_INI
+
+echo "== pcsc on a PC/SC service with two empty readers"
+# Wine's winscard.dll has no service behind it: a copy of the host takes the
+# test one (tests/windows/TestWinscard.cpp) from its own folder instead.
+mkdir "$host_dir/pcsc"
+cp "$host_dir"/*.dll "$host_dir/sicard-winhost.exe" "$host_dir/pcsc/"
+cp "${SICARD_WINDOWS_BUILD:-$root/build-windows}/bin/test-winscard/winscard.dll" "$host_dir/pcsc/"
+(cd "$host_dir/pcsc" && WINEDLLOVERRIDES=winscard=n wine ./sicard-winhost.exe pcsc)
 
 echo "== native message box and dialogs"
 host native-ui

@@ -12,13 +12,11 @@ function(sicard_maker_library name)
     VISIBILITY_INLINES_HIDDEN ON
     PREFIX "lib")
   # On Windows the library carries the maker's own file name ("WDCRWV.dll")
-  # and exports the functions of its own sources by their plain C names
-  # (the static helper libraries stay out with --exclude-libs, see
-  # cmake/Windows.cmake).
+  # and exports the functions marked SICARD_MAKER_EXPORT (makers/readerkit/
+  # Export.h) by their plain C names, and nothing else.
   if(WIN32 AND DEFINED SICARD_WINDOWS_NAME_${name})
     set_target_properties(${name} PROPERTIES
       PREFIX "" OUTPUT_NAME ${SICARD_WINDOWS_NAME_${name}})
-    target_link_options(${name} PRIVATE -Wl,--export-all-symbols)
   endif()
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})

@@ -7,14 +7,6 @@ add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${PROJECT_SOURCE_D
 # (GCC bug 105545); the Linux build keeps the warning.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-array-bounds> $<$<COMPILE_LANGUAGE:CXX>:-Wno-stringop-overread>)
 
-# CMake's MinGW rules hand a shared library's own objects to the linker as a
-# temporary archive, which the makers' libraries' --exclude-libs,ALL would
-# then keep from being exported: link the objects themselves.
-foreach(lang C CXX)
-  set(CMAKE_${lang}_CREATE_SHARED_LIBRARY
-    "<CMAKE_${lang}_COMPILER> <CMAKE_SHARED_LIBRARY_${lang}_FLAGS> <LANGUAGE_COMPILE_FLAGS> <LINK_FLAGS> <CMAKE_SHARED_LIBRARY_CREATE_${lang}_FLAGS> -o <TARGET> -Wl,--out-implib,<TARGET_IMPLIB> <OBJECTS> <LINK_LIBRARIES>")
-endforeach()
-
 # The cipher, digest and random functions of libcrypto that the stand-ins and
 # the card engine use, on Windows CNG (bcrypt.dll); no OpenSSL is needed.
 add_subdirectory(${PROJECT_SOURCE_DIR}/common/crypto/cng ${CMAKE_BINARY_DIR}/cng)

@@ -7,26 +7,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <vector>
+
+#include "AtomicFileParts.h"
 
 namespace storage {
 
 namespace {
 
-constexpr const char* kTemporaryMark = ".tmp.";
-constexpr std::size_t kRandomLetters = 12;
-constexpr int kCreateAttempts = 100;
+using parts::kCreateAttempts;
+using parts::kRandomLetters;
+using parts::kTemporaryMark;
+
 // As many links as the kernel follows in one path lookup.
 constexpr int kMaxLinkHops = 40;
 
-std::atomic<AtomicFile::StepHook> stepHook{nullptr};
-
 bool Reached(AtomicFile::Step step)
 {
-    const AtomicFile::StepHook hook = stepHook.load();
-    if (hook == nullptr || hook(step))
+    if (parts::StepAllowed(step))
         return true;
     errno = EIO;
     return false;
@@ -51,29 +50,16 @@ std::string Join(const std::string& folder, const std::string& name)
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-bool IsLetterOrDigit(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
-// "<name>.tmp." followed by letters and digits: the temporaries of this
-// writer and of the earlier one that ended them with a process id.
+// "<name>.tmp." followed by letters and digits.
 bool IsTemporaryOf(const std::string& candidate, const std::string& name)
 {
     const std::string prefix = name + kTemporaryMark;
-    if (candidate.size() <= prefix.size() || candidate.compare(0, prefix.size(), prefix) != 0)
-        return false;
-    for (std::size_t i = prefix.size(); i < candidate.size(); ++i) {
-        if (!IsLetterOrDigit(candidate[i]))
-            return false;
-    }
-    return true;
+    return candidate.compare(0, prefix.size(), prefix) == 0 &&
+           parts::IsTemporarySuffix(candidate.substr(prefix.size()));
 }
 
 bool RandomLetters(std::string& out)
 {
-    static constexpr char kLetters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     unsigned char random[kRandomLetters];
     std::size_t got = 0;
     while (got < sizeof random) {
@@ -84,9 +70,7 @@ bool RandomLetters(std::string& out)
             return false;
         got += std::size_t(n);
     }
-    out.clear();
-    for (unsigned char byte : random)
-        out += kLetters[byte % (sizeof kLetters - 1)];
+    out = parts::LettersOf(random);
     return true;
 }
 
@@ -176,29 +160,19 @@ AtomicFile::ReadResult AtomicFile::Read(const std::string& path, std::size_t max
         result.status = ReadStatus::TooLarge;
         return result;
     }
-    // The file may grow while it is read: never take more than maxBytes.
-    char chunk[65536];
-    while (result.text.size() <= maxBytes) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            result.error = errno;
-            result.text.clear();
-            ::close(fd);
-            return result;
+    const auto readChunk = [fd](char* into, std::size_t capacity, int& error) -> long {
+        for (;;) {
+            const ssize_t n = ::read(fd, into, capacity);
+            if (n >= 0)
+                return static_cast<long>(n);
+            if (errno != EINTR) {
+                error = errno;
+                return -1;
+            }
         }
-        if (n == 0)
-            break;
-        result.text.append(chunk, std::size_t(n));
-    }
+    };
+    parts::ReadAtMost(result, maxBytes, readChunk);
     ::close(fd);
-    if (result.text.size() > maxBytes) {
-        result.text.clear();
-        result.status = ReadStatus::TooLarge;
-        return result;
-    }
-    result.status = ReadStatus::Ok;
     return result;
 }
 
@@ -271,11 +245,6 @@ std::string AtomicFile::ResolveLinks(const std::string& path)
         current = link.front() == '/' ? link : Join(FolderOf(current), link);
     }
     return current;
-}
-
-void AtomicFile::SetStepHook(StepHook hook)
-{
-    stepHook.store(hook);
 }
 
 }  // namespace storage

@@ -14,24 +14,22 @@
 #include <bcrypt.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <vector>
+
+#include "AtomicFileParts.h"
 
 namespace storage {
 
 namespace {
 
-constexpr const char* kTemporaryMark = ".tmp.";
-constexpr std::size_t kRandomLetters = 12;
-constexpr int kCreateAttempts = 100;
-
-std::atomic<AtomicFile::StepHook> stepHook{nullptr};
+using parts::kCreateAttempts;
+using parts::kRandomLetters;
+using parts::kTemporaryMark;
 
 bool Reached(AtomicFile::Step step)
 {
-    const AtomicFile::StepHook hook = stepHook.load();
-    if (hook == nullptr || hook(step))
+    if (parts::StepAllowed(step))
         return true;
     SetLastError(ERROR_WRITE_FAULT);
     return false;
@@ -110,42 +108,27 @@ std::string Join(const std::string& folder, const std::string& name)
     return last == '/' || last == '\\' ? folder + name : folder + "\\" + name;
 }
 
-bool IsLetterOrDigit(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
-// "<name>.tmp." followed by letters and digits: the temporaries of this
-// writer and of the earlier one that ended them with a process id. File
-// names compare without case on Windows.
+// "<name>.tmp." followed by letters and digits. File names compare
+// without case on Windows.
 bool IsTemporaryOf(const std::string& candidate, const std::string& name)
 {
     const std::string prefix = name + kTemporaryMark;
-    if (candidate.size() <= prefix.size() ||
-        CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, candidate.c_str(),
-                       static_cast<int>(prefix.size()), prefix.c_str(),
-                       static_cast<int>(prefix.size())) != CSTR_EQUAL)
-        return false;
-    for (std::size_t i = prefix.size(); i < candidate.size(); ++i) {
-        if (!IsLetterOrDigit(candidate[i]))
-            return false;
-    }
-    return true;
+    return candidate.size() > prefix.size() &&
+           CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, candidate.c_str(),
+                          static_cast<int>(prefix.size()), prefix.c_str(),
+                          static_cast<int>(prefix.size())) == CSTR_EQUAL &&
+           parts::IsTemporarySuffix(candidate.substr(prefix.size()));
 }
 
 bool RandomLetters(std::string& out)
 {
-    static constexpr char kLetters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     unsigned char random[kRandomLetters];
     if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, random, sizeof random,
                                         BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
         SetLastError(ERROR_GEN_FAILURE);
         return false;
     }
-    out.clear();
-    for (unsigned char byte : random)
-        out += kLetters[byte % (sizeof kLetters - 1)];
+    out = parts::LettersOf(random);
     return true;
 }
 
@@ -221,27 +204,16 @@ AtomicFile::ReadResult AtomicFile::Read(const std::string& path, std::size_t max
         result.status = ReadStatus::TooLarge;
         return result;
     }
-    // The file may grow while it is read: never take more than maxBytes.
-    char chunk[65536];
-    while (result.text.size() <= maxBytes) {
+    const auto readChunk = [file](char* into, std::size_t capacity, int& error) -> long {
         DWORD got = 0;
-        if (!ReadFile(file, chunk, sizeof chunk, &got, nullptr)) {
-            result.error = ErrnoOf(GetLastError());
-            result.text.clear();
-            CloseHandle(file);
-            return result;
+        if (!ReadFile(file, into, static_cast<DWORD>(capacity), &got, nullptr)) {
+            error = ErrnoOf(GetLastError());
+            return -1;
         }
-        if (got == 0)
-            break;
-        result.text.append(chunk, got);
-    }
+        return static_cast<long>(got);
+    };
+    parts::ReadAtMost(result, maxBytes, readChunk);
     CloseHandle(file);
-    if (result.text.size() > maxBytes) {
-        result.text.clear();
-        result.status = ReadStatus::TooLarge;
-        return result;
-    }
-    result.status = ReadStatus::Ok;
     return result;
 }
 
@@ -337,11 +309,6 @@ std::string AtomicFile::ResolveLinks(const std::string& path)
     else if (resolved.compare(0, local.size(), local) == 0)
         resolved = resolved.substr(local.size());
     return Narrow(resolved);
-}
-
-void AtomicFile::SetStepHook(StepHook hook)
-{
-    stepHook.store(hook);
 }
 
 }  // namespace storage

@@ -1,50 +1,29 @@
 #include "TraceFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+
+#include "TraceOutput.h"
 
 namespace {
-
-constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
 
 // 2026-12-12T23:40:01.123Z
 std::string UtcTime()
 {
     using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t seconds = system_clock::to_time_t(now);
-    const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
+    const auto now = floor<milliseconds>(system_clock::now());
+    const auto today = floor<days>(now);
+    const year_month_day date{today};
+    const hh_mm_ss time{now - today};
     char text[64] = {};
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
-                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-                  static_cast<int>(millis));
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ",
+                  static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()), static_cast<int>(time.hours().count()),
+                  static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()),
+                  static_cast<int>(time.subseconds().count()));
     return text;
-}
-
-// Opens the file for appending, or gives -1. O_NONBLOCK keeps a pipe
-// without a reader from blocking the open; such files are refused anyway.
-int OpenForAppend(const char* path)
-{
-    const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
-                        kOwnerOnly);
-    if (fd < 0)
-        return -1;
-    struct stat status {};
-    if (fstat(fd, &status) != 0 || !(S_ISREG(status.st_mode) || S_ISCHR(status.st_mode))) {
-        close(fd);
-        return -1;
-    }
-    if (S_ISREG(status.st_mode) && (status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-        fchmod(fd, status.st_mode & S_IRWXU);
-    return fd;
 }
 
 }  // namespace
@@ -64,12 +43,5 @@ void TraceFile::Append(const std::string& line) const
     const char* path = std::getenv(variable_);
     if (path == nullptr || *path == '\0')
         return;
-    const std::string text = (stamped_ ? UtcTime() + " " : std::string()) + line + "\n";
-    const bool toStandardError = path[0] == '-' && path[1] == '\0';
-    const int fd = toStandardError ? STDERR_FILENO : OpenForAppend(path);
-    if (fd < 0)
-        return;
-    [[maybe_unused]] const ssize_t written = write(fd, text.data(), text.size());
-    if (!toStandardError)
-        close(fd);
+    TraceOutput::Append(path, (stamped_ ? UtcTime() + " " : std::string()) + line + "\n");
 }

@@ -2,12 +2,15 @@
 
 #ifdef SICARD_HAVE_PCSC
 
-#include <PCSC/winscard.h>
-#include <PCSC/wintypes.h>
+// The same PC/SC API on both platforms: pcsc-lite's (its include folder
+// comes from pkg-config) or the system's winscard.dll.
+#include <winscard.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
+
+#include "PcscErrorText.h"
 
 namespace transport {
 
@@ -17,16 +20,22 @@ namespace {
 // asking for more is broken.
 constexpr int kMaxFollowUps = 64;
 constexpr std::size_t kMaxAnswer = 65536;
+// The longest answer to reset, and the longest extended APDU exchange
+// (header, Lc, 64 KiB of data, Le and the status word).
+constexpr std::size_t kMaxAtr = 33;
+constexpr std::size_t kMaxExchange = 4 + 3 + (1 << 16) + 3 + 2;
 
-std::string PcscError(LONG code)
+// The result codes are LONG in pcsc-lite and DWORD in winscard.h: compared
+// as the same 32-bit pattern on both.
+bool Is(LONG result, DWORD code)
 {
-    return pcsc_stringify_error(code);
+    return static_cast<DWORD>(result) == code;
 }
 
 bool CardGone(LONG code)
 {
-    return code == SCARD_W_REMOVED_CARD || code == SCARD_E_NO_SMARTCARD ||
-           code == SCARD_W_UNPOWERED_CARD || code == SCARD_W_UNRESPONSIVE_CARD;
+    return Is(code, SCARD_W_REMOVED_CARD) || Is(code, SCARD_E_NO_SMARTCARD) ||
+           Is(code, SCARD_W_UNPOWERED_CARD) || Is(code, SCARD_W_UNRESPONSIVE_CARD);
 }
 
 }  // namespace
@@ -59,7 +68,7 @@ struct PcscPort::Context {
     {
         const SCARD_IO_REQUEST* pci =
             reader.protocol == SCARD_PROTOCOL_T0 ? SCARD_PCI_T0 : SCARD_PCI_T1;
-        answer.assign(MAX_BUFFER_SIZE_EXTENDED, 0);
+        answer.assign(kMaxExchange, 0);
         DWORD length = DWORD(answer.size());
         const LONG rv = SCardTransmit(reader.card, pci, apdu.data(), DWORD(apdu.size()), nullptr,
                                       answer.data(), &length);
@@ -78,7 +87,7 @@ std::unique_ptr<PcscPort> PcscPort::Open(const PortConfig& config)
     LONG rv = SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &context->context);
     if (rv != SCARD_S_SUCCESS) {
         Warn(config.port + ": the PC/SC service does not answer (is pcscd running?): " +
-             PcscError(rv));
+             PcscErrorText(rv));
         return nullptr;
     }
     std::unique_ptr<PcscPort> port(new PcscPort(std::move(context)));
@@ -132,7 +141,7 @@ int PcscPort::Present(Slot slot)
     state.szReader = reader.name.c_str();
     state.dwCurrentState = SCARD_STATE_UNAWARE;
     const LONG rv = SCardGetStatusChange(context_->context, 0, &state, 1);
-    if (rv != SCARD_S_SUCCESS && rv != SCARD_E_TIMEOUT) {
+    if (rv != SCARD_S_SUCCESS && !Is(rv, SCARD_E_TIMEOUT)) {
         return kFailure;
     }
     return (state.dwEventState & SCARD_STATE_PRESENT) ? kOk : kNoCard;
@@ -160,15 +169,15 @@ int PcscPort::Reset(Slot slot, std::vector<std::uint8_t>& atr)
             reader.card = 0;
         }
     }
-    if (rv == SCARD_E_NO_SMARTCARD || rv == SCARD_W_REMOVED_CARD) {
+    if (Is(rv, SCARD_E_NO_SMARTCARD) || Is(rv, SCARD_W_REMOVED_CARD)) {
         return kNoCard;
     }
     if (rv != SCARD_S_SUCCESS) {
         Warn(context_->port + ": cannot reset the card in \"" + reader.name + "\": " +
-             PcscError(rv));
+             PcscErrorText(rv));
         return kFailure;
     }
-    std::vector<std::uint8_t> buffer(MAX_ATR_SIZE, 0);
+    std::vector<std::uint8_t> buffer(kMaxAtr, 0);
     DWORD atrLength = DWORD(buffer.size());
     DWORD state = 0;
     DWORD protocol = 0;
@@ -191,7 +200,7 @@ int PcscPort::Transmit(Slot slot, const std::uint8_t* apdu, std::size_t length,
     if (!reader.card) {
         return Present(slot) == kOk ? kFailure : kNoCard;  // not powered: no answer
     }
-    if ((!apdu && length != 0) || length < 4 || length > MAX_BUFFER_SIZE_EXTENDED) {
+    if ((!apdu && length != 0) || length < 4 || length > kMaxExchange) {
         return kFailure;
     }
     std::vector<std::uint8_t> command(apdu, apdu + length);

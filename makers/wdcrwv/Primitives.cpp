@@ -13,11 +13,8 @@
 #include "crypto/Des.h"
 #include "text/HexText.h"
 
-// The declarations of this header are the library's exports; everything else
-// in it stays hidden.
-#pragma GCC visibility push(default)
+#include "Export.h"
 #include "wdcrwv.h"
-#pragma GCC visibility pop
 
 using crypto::Bytes;
 using crypto::Des;
@@ -94,7 +91,7 @@ int Mac(const unsigned char* key, std::size_t keySize, const unsigned char* iv, 
 
 }  // namespace
 
-int CHexToBin(unsigned char* bytesOut, const char* hexIn, int hexCount)
+SICARD_MAKER_EXPORT int CHexToBin(unsigned char* bytesOut, const char* hexIn, int hexCount)
 {
     if (bytesOut == nullptr || hexIn == nullptr || hexCount < 0)
         return kFailed;
@@ -112,7 +109,7 @@ int CHexToBin(unsigned char* bytesOut, const char* hexIn, int hexCount)
     return 0;
 }
 
-int BinToCHex(char* hexOut, const unsigned char* bytesIn, int count)
+SICARD_MAKER_EXPORT int BinToCHex(char* hexOut, const unsigned char* bytesIn, int count)
 {
     if (hexOut == nullptr || bytesIn == nullptr || count < 0)
         return kFailed;
@@ -122,7 +119,7 @@ int BinToCHex(char* hexOut, const unsigned char* bytesIn, int count)
     return 0;
 }
 
-int SHA1(const unsigned char* dataIn, int length, unsigned char* digestOut)
+SICARD_MAKER_EXPORT int SHA1(const unsigned char* dataIn, int length, unsigned char* digestOut)
 {
     if (dataIn == nullptr || digestOut == nullptr || length < 0)
         return kFailed;
@@ -136,26 +133,26 @@ int SHA1(const unsigned char* dataIn, int length, unsigned char* digestOut)
     return 0;
 }
 
-int SingleDES(int mode, const unsigned char* key, int length, const unsigned char* dataIn,
-              unsigned char* dataOut)
+SICARD_MAKER_EXPORT int SingleDES(int mode, const unsigned char* key, int length,
+                                const unsigned char* dataIn, unsigned char* dataOut)
 {
     return Crypt(mode, key, kSingleKey, length, dataIn, dataOut);
 }
 
-int TripleDES(int mode, const unsigned char* key, int length, const unsigned char* dataIn,
-              unsigned char* dataOut)
+SICARD_MAKER_EXPORT int TripleDES(int mode, const unsigned char* key, int length,
+                                const unsigned char* dataIn, unsigned char* dataOut)
 {
     return Crypt(mode, key, kDoubleKey, length, dataIn, dataOut);
 }
 
-int SingleMAC(const unsigned char* key, const unsigned char* iv, int length,
-              const unsigned char* dataIn, unsigned char* macOut)
+SICARD_MAKER_EXPORT int SingleMAC(const unsigned char* key, const unsigned char* iv, int length,
+                                const unsigned char* dataIn, unsigned char* macOut)
 {
     return Mac(key, kSingleKey, iv, length, dataIn, macOut);
 }
 
-int TripleMAC(const unsigned char* key, const unsigned char* iv, int length,
-              const unsigned char* dataIn, unsigned char* macOut)
+SICARD_MAKER_EXPORT int TripleMAC(const unsigned char* key, const unsigned char* iv, int length,
+                                const unsigned char* dataIn, unsigned char* macOut)
 {
     return Mac(key, kDoubleKey, iv, length, dataIn, macOut);
 }

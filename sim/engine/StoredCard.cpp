@@ -1,7 +1,5 @@
 #include "StoredCard.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 
 #include "ImageError.h"
@@ -19,19 +17,16 @@ StoredCard::StoredCard(std::string path, Keeping keeping)
 
 void StoredCard::RememberFile()
 {
-    struct stat info {};
-    if (::stat(path_.c_str(), &info) == 0) {
-        device_ = info.st_dev;
-        inode_ = info.st_ino;
-        size_ = info.st_size;
+    if (const auto identity = storage::FileIdentity::Of(path_)) {
+        identity_ = *identity;
         modified_ = ModifiedAt();
     }
 }
 
 bool StoredCard::StillInPlace() const
 {
-    struct stat info {};
-    return ::stat(path_.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_;
+    const auto identity = storage::FileIdentity::Of(path_);
+    return identity && identity->SameFile(identity_);
 }
 
 std::filesystem::file_time_type StoredCard::ModifiedAt() const
@@ -42,9 +37,8 @@ std::filesystem::file_time_type StoredCard::ModifiedAt() const
 
 bool StoredCard::FileUnchanged() const
 {
-    struct stat info {};
-    return ::stat(path_.c_str(), &info) == 0 && info.st_dev == device_ &&
-           info.st_ino == inode_ && info.st_size == size_ && ModifiedAt() == modified_;
+    const auto identity = storage::FileIdentity::Of(path_);
+    return identity && *identity == identity_ && ModifiedAt() == modified_;
 }
 
 std::optional<Response> StoredCard::Transmit(const Bytes& apdu)

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "Card.h"
+#include "file/FileIdentity.h"
 
 namespace sim {
 
@@ -55,9 +54,7 @@ private:
     std::string path_;
     std::unique_ptr<Card> card_;
     Keeping keeping_;
-    dev_t device_ = 0;
-    ino_t inode_ = 0;
-    off_t size_ = -1;
+    storage::FileIdentity identity_;
     std::filesystem::file_time_type modified_{};
     std::string lastError_;
 };

@@ -7,9 +7,10 @@ namespace platform {
 
 // A shared library loaded at run time by the name the Windows build used
 // ("WDCRWV.dll", "genecos.dll"): the name is lower-cased, ".dll" dropped and
-// "lib" ... ".so" added. The folders of SICARD_DRIVER_PATH (colon-separated)
-// are searched first, then the folder holding the card library itself, then
-// the system's own search. A library or symbol that cannot be found gives a
+// "lib" ... ".so" added (on Windows the name is used as it stands). The
+// folders of SICARD_DRIVER_PATH (colon-separated; on Windows separated by
+// semicolons, as in PATH) are searched first, then the folder holding the
+// card library itself, then the system's own search. A library or symbol that cannot be found gives a
 // null handle or address; nothing throws.
 //
 // A library that cannot be loaded is reported, naming the file and the

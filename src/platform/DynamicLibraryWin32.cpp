@@ -1,12 +1,15 @@
 // Windows: the makers' libraries are loaded by their Windows names as they
-// stand ("WDCRWV.dll"), from the folder of TolvarICCard.dll first, then by
-// the system's own search. A library that loads from neither is reported
-// with the folder searched and, for a file that is there but does not load
-// (wrong architecture, a companion missing), the Windows error.
+// stand ("WDCRWV.dll"), from the folders of SICARD_DRIVER_PATH (separated by
+// semicolons, as in PATH), then from the folder of TolvarICCard.dll, then by
+// the system's own search. A library that loads from none of them is
+// reported with the folders searched and, for a file that is there but does
+// not load (wrong architecture, a companion missing), the Windows error.
 #include "DynamicLibrary.h"
 
 #include <windows.h>
 
+#include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "LoadFailures.h"
@@ -47,6 +50,39 @@ std::string Reason(DWORD error)
     return "; Windows error " + std::to_string(error);
 }
 
+// The folders searched before the system's search, in order, each with a
+// trailing backslash.
+std::vector<std::wstring> SearchFolders()
+{
+    std::vector<std::wstring> folders;
+    if (const char* searchPath = std::getenv("SICARD_DRIVER_PATH")) {
+        std::stringstream list(searchPath);
+        for (std::string folder; std::getline(list, folder, ';');) {
+            if (folder.empty())
+                continue;
+            if (folder.back() != '\\' && folder.back() != '/')
+                folder += '\\';
+            folders.push_back(Widened(folder.c_str()));
+        }
+    }
+    if (std::wstring own = OwnFolder(); !own.empty())
+        folders.push_back(own);
+    return folders;
+}
+
+// Loads the file from the folder; when it is there but does not load,
+// `reasons` gains the Windows error. The altered search path lets a maker's
+// library find its own companions in the same folder.
+HMODULE TryFolder(const std::wstring& folder, const char* windowsName, std::string& reasons)
+{
+    const std::wstring path = folder + Widened(windowsName);
+    const HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    const DWORD error = GetLastError();
+    if (module == nullptr && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        reasons += Reason(error);
+    return module;
+}
+
 }  // namespace
 
 std::vector<std::string> DynamicLibrary::TakeLoadFailures() { return LoadFailures::Take(); }
@@ -58,16 +94,12 @@ DynamicLibrary::DynamicLibrary(const char* windowsName)
     // No message box of the system's own for a library that is missing: the
     // caller reports it in the library's words.
     const UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    const std::wstring folder = OwnFolder();
+    const std::vector<std::wstring> folders = SearchFolders();
     std::string reasons;
-    if (!folder.empty()) {
-        // The altered search path lets a maker's library find its own
-        // companions in the same folder.
-        const std::wstring path = folder + Widened(windowsName);
-        handle_ = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-        const DWORD error = GetLastError();
-        if (handle_ == nullptr && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
-            reasons += Reason(error);
+    for (const std::wstring& folder : folders) {
+        handle_ = TryFolder(folder, windowsName, reasons);
+        if (handle_ != nullptr)
+            break;
     }
     if (handle_ == nullptr) {
         handle_ = LoadLibraryA(windowsName);
@@ -77,7 +109,7 @@ DynamicLibrary::DynamicLibrary(const char* windowsName)
     SetErrorMode(previousMode);
     if (handle_ == nullptr) {
         std::string text = std::string(windowsName) + " not loaded: searched ";
-        if (!folder.empty())
+        for (const std::wstring& folder : folders)
             text += Narrowed(folder) + ", ";
         LoadFailures::Report(text + "then the system's search path" + reasons);
     }

@@ -9,39 +9,12 @@ ReaderDialogWin32::ReaderDialogWin32(TolvarReaderDialog& dialog) : dialog_(dialo
 
 bool ReaderDialogWin32::Run(HWND owner)
 {
-    const INT_PTR result = DialogBoxParamW(OwnModule(), MAKEINTRESOURCEW(IDD_READER_SETUP), owner,
-                                           &ReaderDialogWin32::Procedure,
-                                           reinterpret_cast<LPARAM>(this));
-    return result == IDOK;
-}
-
-INT_PTR CALLBACK ReaderDialogWin32::Procedure(HWND window, UINT message, WPARAM wParam,
-                                              LPARAM lParam)
-{
-    if (message == WM_INITDIALOG) {
-        SetWindowLongPtrW(window, DWLP_USER, lParam);
-        reinterpret_cast<ReaderDialogWin32*>(lParam)->Open(window);
-        return TRUE;
-    }
-    auto* self = reinterpret_cast<ReaderDialogWin32*>(GetWindowLongPtrW(window, DWLP_USER));
-    if (self == nullptr || message != WM_COMMAND)
-        return FALSE;
-    switch (LOWORD(wParam)) {
-    case IDOK:
-        self->Accept(window);
-        EndDialog(window, IDOK);
-        return TRUE;
-    case IDCANCEL:
-        EndDialog(window, IDCANCEL);
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    return RunTemplate(IDD_READER_SETUP, owner);
 }
 
 // The list is filled afresh from the string table every time the dialog
 // opens, so it always holds the four models in order.
-void ReaderDialogWin32::Open(HWND window) const
+void ReaderDialogWin32::Open(HWND window)
 {
     const HWND list = GetDlgItem(window, IDC_READER_MODEL);
     for (UINT id = IDS_READER_MODEL_FIRST; id <= IDS_READER_MODEL_LAST; ++id) {
@@ -54,7 +27,7 @@ void ReaderDialogWin32::Open(HWND window) const
         CheckDlgButton(window, id, id == dialog_.portId ? BST_CHECKED : BST_UNCHECKED);
 }
 
-void ReaderDialogWin32::Accept(HWND window)
+bool ReaderDialogWin32::Accept(HWND window)
 {
     const LRESULT selected = SendDlgItemMessageW(window, IDC_READER_MODEL, CB_GETCURSEL, 0, 0);
     dialog_.modelIndex = selected == CB_ERR ? -1 : static_cast<int>(selected);
@@ -65,6 +38,7 @@ void ReaderDialogWin32::Accept(HWND window)
             break;
         }
     }
+    return true;  // the dialog model judges the choice once the dialog is closed
 }
 
 }  // namespace platform

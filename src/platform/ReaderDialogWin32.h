@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "ModalDialogWin32.h"
 #include "TolvarICCard.h"
 
 namespace platform {
@@ -11,16 +12,15 @@ namespace platform {
 // show the choice the dialog model handed over. OK writes the selected list
 // entry (-1 for none) and the identifier of the checked port button (0 for
 // none) back; the dialog model in src/ui judges them.
-class ReaderDialogWin32 {
+class ReaderDialogWin32 : public ModalDialogWin32 {
 public:
     explicit ReaderDialogWin32(TolvarReaderDialog& dialog);
     // Modal; true when closed with OK.
     bool Run(HWND owner);
 
 private:
-    static INT_PTR CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    void Open(HWND window) const;
-    void Accept(HWND window);
+    void Open(HWND window) override;
+    bool Accept(HWND window) override;
 
     TolvarReaderDialog& dialog_;
 };

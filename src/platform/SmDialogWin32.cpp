@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include "OwnModuleWin32.h"
 #include "Utf16Win32.h"
 #include "ui/ResourceIds.h"
 #include "ui/SMSetup.h"
@@ -38,36 +37,10 @@ bool SmDialogWin32::Run(HWND owner)
 {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_INTERNET_CLASSES};
     InitCommonControlsEx(&controls);
-    const INT_PTR result = DialogBoxParamW(OwnModule(), MAKEINTRESOURCEW(IDD_SM_SETUP), owner,
-                                           &SmDialogWin32::Procedure,
-                                           reinterpret_cast<LPARAM>(this));
-    return result == IDOK;
+    return RunTemplate(IDD_SM_SETUP, owner);
 }
 
-INT_PTR CALLBACK SmDialogWin32::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_INITDIALOG) {
-        SetWindowLongPtrW(window, DWLP_USER, lParam);
-        reinterpret_cast<SmDialogWin32*>(lParam)->Open(window);
-        return TRUE;
-    }
-    auto* self = reinterpret_cast<SmDialogWin32*>(GetWindowLongPtrW(window, DWLP_USER));
-    if (self == nullptr || message != WM_COMMAND)
-        return FALSE;
-    switch (LOWORD(wParam)) {
-    case IDOK:
-        if (self->Accept(window))
-            EndDialog(window, IDOK);
-        return TRUE;
-    case IDCANCEL:
-        EndDialog(window, IDCANCEL);
-        return TRUE;
-    default:
-        return FALSE;
-    }
-}
-
-void SmDialogWin32::Open(HWND window) const
+void SmDialogWin32::Open(HWND window)
 {
     CheckChoice(window, kModeButtons, dialog_.modeIndex);
     CheckChoice(window, kModelButtons, dialog_.modelIndex);

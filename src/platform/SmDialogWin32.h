@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "ModalDialogWin32.h"
 #include "TolvarICCard.h"
 
 namespace platform {
@@ -11,16 +12,15 @@ namespace platform {
 // controls. An OK whose port field is not an integer is refused inside the
 // dialog, as the dialog model rules, and the dialog stays open; an accepted
 // OK writes the buttons, the address fields and the port text back.
-class SmDialogWin32 {
+class SmDialogWin32 : public ModalDialogWin32 {
 public:
     explicit SmDialogWin32(TolvarSmDialog& dialog);
     // Modal; true when closed with OK.
     bool Run(HWND owner);
 
 private:
-    static INT_PTR CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    void Open(HWND window) const;
-    bool Accept(HWND window);
+    void Open(HWND window) override;
+    bool Accept(HWND window) override;
 
     TolvarSmDialog& dialog_;
 };

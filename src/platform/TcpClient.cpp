@@ -25,14 +25,6 @@ using Clock = std::chrono::steady_clock;
 // machine answering requests; the connection is given up.
 constexpr std::size_t kMostDiscarded = 64 * 1024;
 
-// When a wait of `seconds` that starts now ends; none for 0 (no limit).
-std::optional<Clock::time_point> DeadlineAfter(int seconds)
-{
-    if (seconds == 0)
-        return std::nullopt;
-    return Clock::now() + std::chrono::seconds(seconds);
-}
-
 // Waits until `fd` reports one of `events` (or an error or hang-up, which
 // the next call on it tells apart); false once the deadline has passed.
 bool WaitFor(int fd, short events, const std::optional<Clock::time_point>& deadline)
@@ -65,9 +57,9 @@ bool SetBlocking(int fd, bool blocking)
 }
 
 // Waits for a non-blocking connect to finish; true when it succeeded.
-bool FinishConnect(int fd, int timeoutSeconds)
+bool FinishConnect(int fd, const std::optional<Clock::time_point>& deadline)
 {
-    if (!WaitFor(fd, POLLOUT, DeadlineAfter(timeoutSeconds)))
+    if (!WaitFor(fd, POLLOUT, deadline))
         return false;
     int error = 0;
     socklen_t size = sizeof error;
@@ -105,7 +97,8 @@ TcpClient::ConnectResult TcpClient::Connect(const char* dottedAddress, int port)
                      address.sin_addr.s_addr != htonl(INADDR_ANY) && SetBlocking(fd, false);
     if (connected) {
         const int result = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-        connected = result == 0 || (errno == EINPROGRESS && FinishConnect(fd, ConnectTimeoutSeconds()));
+        connected = result == 0 || (errno == EINPROGRESS &&
+                                    FinishConnect(fd, DeadlineAfter(ConnectTimeoutSeconds())));
     }
     connected = connected && SetBlocking(fd, true);
     if (!connected) {
@@ -128,29 +121,14 @@ bool TcpClient::Send(const void* data, std::size_t length)
     return sent >= 0 && static_cast<std::size_t>(sent) == length;
 }
 
-long TcpClient::Receive(void* buffer, std::size_t capacity, const AnswerLength& length)
+long TcpClient::ReceiveSome(std::uint8_t* into, std::size_t count, const Deadline& deadline)
 {
-    if (fd_ < 0 || capacity == 0)
+    if (!WaitFor(fd_, POLLIN, deadline))
         return -1;
-    auto* bytes = static_cast<std::uint8_t*>(buffer);
-    const auto deadline = DeadlineAfter(ReceiveTimeoutSeconds());
-    std::size_t received = 0;
-    std::size_t wanted = capacity;  // the first receive takes all that has arrived
-    do {
-        if (!WaitFor(fd_, POLLIN, deadline))
-            return -1;
-        const ssize_t got = recv(fd_, bytes + received, wanted - received, MSG_DONTWAIT);
-        if (got == 0)
-            return 0;
-        if (got < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
-                continue;
-            return -1;
-        }
-        received += static_cast<std::size_t>(got);
-        wanted = std::min(capacity, length(bytes, received));
-    } while (received < wanted);
-    return static_cast<long>(received);
+    const ssize_t got = recv(fd_, into, count, MSG_DONTWAIT);
+    if (got < 0)
+        return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK ? kTryAgain : -1;
+    return static_cast<long>(got);
 }
 
 bool TcpClient::DiscardPending()

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace platform {
 
@@ -55,6 +57,19 @@ public:
     static int ReceiveTimeoutSeconds();
 
 private:
+    using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+    // ReceiveSome found nothing after all, or was interrupted: try again.
+    static constexpr long kTryAgain = -2;
+
+    // When a wait of `seconds` that starts now ends; none for 0 (no limit).
+    static Deadline DeadlineAfter(int seconds);
+    // One step of Receive, the part that differs between the systems: waits
+    // until something can be read (at most until the deadline; an absent one
+    // waits without limit), then takes what has arrived, up to `count`
+    // bytes, without blocking. The count taken; 0 when the peer has closed
+    // the connection; kTryAgain; -1 on an error or once the deadline passed.
+    long ReceiveSome(std::uint8_t* into, std::size_t count, const Deadline& deadline);
+
     int fd_ = -1;
 };
 

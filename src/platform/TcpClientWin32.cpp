@@ -24,14 +24,6 @@ using Clock = std::chrono::steady_clock;
 // machine answering requests; the connection is given up.
 constexpr std::size_t kMostDiscarded = 64 * 1024;
 
-// When a wait of `seconds` that starts now ends; none for 0 (no limit).
-std::optional<Clock::time_point> DeadlineAfter(int seconds)
-{
-    if (seconds == 0)
-        return std::nullopt;
-    return Clock::now() + std::chrono::seconds(seconds);
-}
-
 // Waits until `s` can be read from (data, an orderly close or an error,
 // which the next recv tells apart); false once the deadline has passed or
 // the wait itself failed. An absent deadline waits without limit; a
@@ -151,33 +143,19 @@ bool TcpClient::Send(const void* data, std::size_t length)
     return sent >= 0 && static_cast<std::size_t>(sent) == length;
 }
 
-long TcpClient::Receive(void* buffer, std::size_t capacity, const AnswerLength& length)
+long TcpClient::ReceiveSome(std::uint8_t* into, std::size_t count, const Deadline& deadline)
 {
-    if (fd_ < 0 || capacity == 0)
-        return -1;
     const SOCKET s = AsSocket(fd_);
-    auto* bytes = static_cast<std::uint8_t*>(buffer);
-    capacity = std::min<std::size_t>(capacity, INT_MAX);
-    const auto deadline = DeadlineAfter(ReceiveTimeoutSeconds());
-    std::size_t received = 0;
-    std::size_t wanted = capacity;  // the first receive takes all that has arrived
-    do {
-        if (!WaitReadable(s, deadline))
-            return -1;
-        const int got = recv(s, reinterpret_cast<char*>(bytes + received),
-                             static_cast<int>(wanted - received), 0);
-        if (got == 0)
-            return 0;
-        if (got == SOCKET_ERROR) {
-            const int error = WSAGetLastError();
-            if (error == WSAEINTR || error == WSAEWOULDBLOCK)
-                continue;
-            return -1;
-        }
-        received += static_cast<std::size_t>(got);
-        wanted = std::min(capacity, length(bytes, received));
-    } while (received < wanted);
-    return static_cast<long>(received);
+    if (!WaitReadable(s, deadline))
+        return -1;
+    // A receive takes at most INT_MAX bytes; the rest comes with the next.
+    const int got = recv(s, reinterpret_cast<char*>(into),
+                         static_cast<int>(std::min<std::size_t>(count, INT_MAX)), 0);
+    if (got == SOCKET_ERROR) {
+        const int error = WSAGetLastError();
+        return error == WSAEINTR || error == WSAEWOULDBLOCK ? kTryAgain : -1;
+    }
+    return got;
 }
 
 bool TcpClient::DiscardPending()

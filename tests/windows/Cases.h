@@ -14,8 +14,8 @@ void PurseCase(int smPort);
 // Messages and both dialogs through a host's callbacks; ReaderSet and
 // SMTypeSet write the settings file.
 void CallbackCase();
-// The native message box and both native dialogs, driven from a helper
-// thread as an operator would.
+// The native message box, the question box and both native dialogs,
+// driven from a helper thread as an operator would.
 void NativeUiCase();
 // Atomic replacement and reading of the files that hold secrets, the
 // cleanup of abandoned temporaries, settings written as a group, the trace
@@ -24,3 +24,10 @@ void FilesCase();
 // The security-module link against a loopback listener: assembly,
 // discarding, a closed peer, 0.0.0.0.
 void LinkCase();
+// The reader stand-ins' transports: a simulated card replaced while its
+// port is open (the card image in COM2-sim under SICARD_SIM_DIR), and the
+// pcsc transport on winscard.dll with no reader.
+void PortsCase();
+// The pcsc transport on a PC/SC service with two empty readers, "Test
+// Reader 0" and "Test Reader 1" (the test winscard.dll beside the host).
+void PcscCase();

@@ -1,6 +1,7 @@
 // The files that hold secrets, on Windows: atomic replacement, refusals,
 // the cleanup of temporaries that no writer holds, settings written as a
-// group, the trace file, and a library that does not load told there.
+// group, the trace file, a library that does not load told there, and the
+// folders the makers' libraries are looked for in.
 // Everything happens in a fresh folder under the system's temporary folder.
 #include <windows.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CardDll.h"
 #include "Cases.h"
 #include "Checks.h"
 #include "file/AtomicFile.h"
@@ -176,6 +178,56 @@ void LoadFailure(const std::string& folder)
                  "the failure is in the trace");
 }
 
+// The file a loaded library's function comes from.
+std::string ModulePath(const void* function)
+{
+    HMODULE module = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       static_cast<const char*>(function), &module);
+    char path[MAX_PATH] = {};
+    const DWORD length = module ? GetModuleFileNameA(module, path, MAX_PATH) : 0;
+    return std::string(path, length);
+}
+
+// SICARD_DRIVER_PATH's folders come first, in order and separated by
+// semicolons, then the folder of the code that loads (here the test host's,
+// which holds every stand-in), then the system's search.
+void DriverPath(const std::string& folder)
+{
+    const std::string drivers = folder + "drivers";
+    const std::string missing = folder + "no-such-folder";
+    CreateDirectoryA(drivers.c_str(), nullptr);
+    Checks::That(CopyFileA((ProgramFolder() + "Hnic32.dll").c_str(),
+                           (drivers + "\\Hnic32.dll").c_str(), FALSE) != 0,
+                 "a stand-in is copied to another folder");
+
+    _putenv_s("SICARD_DRIVER_PATH", (missing + ";" + drivers).c_str());
+    {
+        const platform::DynamicLibrary named("Hnic32.dll");
+        Checks::Equal(ModulePath(named.Symbol("com_open")), drivers + "\\Hnic32.dll",
+                      "the library in the variable's folder is loaded before the host's");
+    }
+    _putenv_s("SICARD_DRIVER_PATH", "");
+    {
+        const platform::DynamicLibrary own("Hnic32.dll");
+        Checks::Equal(ModulePath(own.Symbol("com_open")), ProgramFolder() + "Hnic32.dll",
+                      "without the variable the library beside the code is loaded");
+    }
+
+    _putenv_s("SICARD_DRIVER_PATH", (missing + ";" + drivers).c_str());
+    platform::DynamicLibrary::TakeLoadFailures();
+    const platform::DynamicLibrary absent("NoSuchMaker.dll");
+    _putenv_s("SICARD_DRIVER_PATH", "");
+    const std::vector<std::string> failures = platform::DynamicLibrary::TakeLoadFailures();
+    const std::string told = failures.size() == 1 ? failures.front() : Joined(failures);
+    const std::string searched = "NoSuchMaker.dll not loaded: searched " + missing + "\\, " +
+                                 drivers + "\\, " + ProgramFolder() +
+                                 ", then the system's search path";
+    Checks::That(told.rfind(searched, 0) == 0,
+                 "a missing library names every folder searched, in order: " + told);
+}
+
 void SettingsGroup(const std::string& folder)
 {
     const std::string path = folder + "SiCard.ini";
@@ -209,4 +261,5 @@ void FilesCase()
     SettingsGroup(folder);
     Trace(folder);
     LoadFailure(folder);
+    DriverPath(folder);
 }

@@ -1,6 +1,7 @@
-// The library's own user interface, shown for real: the message box and
-// the two settings dialogs from the library's resources, driven from a
-// helper thread as an operator would, and what they stored.
+// The library's own user interface, shown for real: the message box, the
+// question box and the two settings dialogs from the library's resources,
+// driven from a helper thread as an operator would, and what they stored.
+#include <cstdlib>
 #include <string>
 
 #include "CardDll.h"
@@ -47,14 +48,20 @@ void CheckReaderDialog(HWND dialog)
     Checks::Equal(DialogDriver::ItemText(dialog, IDCANCEL), "取消(&C)", "Cancel button");
 }
 
+// Picks a model in the list and checks one port button, as the operator does.
+void Choose(HWND dialog, int model, int portId)
+{
+    SendDlgItemMessageW(dialog, 4000, CB_SETCURSEL, static_cast<WPARAM>(model), 0);
+    CheckRadioButton(dialog, 4002, 4016, portId);
+}
+
 void ReaderDialogStoresTheChoice(const CardDll& dll)
 {
     const auto readerSet = dll.Get<decltype(&::ReaderSet)>("ReaderSet");
     DialogDriver choose([] {
         const HWND dialog = DialogDriver::Await("IC卡设置");
         CheckReaderDialog(dialog);
-        SendDlgItemMessageW(dialog, 4000, CB_SETCURSEL, 2, 0);
-        CheckRadioButton(dialog, 4002, 4016, 4004);
+        Choose(dialog, 2, 4004);
         DialogDriver::Press(dialog, IDOK);
     });
     Checks::Equal(readerSet(), 1, "ReaderSet with CRET on COM3");
@@ -64,8 +71,7 @@ void ReaderDialogStoresTheChoice(const CardDll& dll)
 
     DialogDriver cancel([] {
         const HWND dialog = DialogDriver::Await("IC卡设置");
-        SendDlgItemMessageW(dialog, 4000, CB_SETCURSEL, 0, 0);
-        CheckRadioButton(dialog, 4002, 4016, 4016);
+        Choose(dialog, 0, 4016);
         DialogDriver::Press(dialog, IDCANCEL);
     });
     Checks::Equal(readerSet(), 0, "ReaderSet cancelled");
@@ -124,6 +130,74 @@ void SmDialogRefusesAPortThatIsNoNumber(const CardDll& dll)
     Checks::Equal(Setting("SM", "MODE"), "2", "SM/MODE");
 }
 
+// What the operator saw of the question box, and which button it has.
+struct Question {
+    std::string text;
+    bool ok = false;
+    bool cancel = false;
+    bool yesNo = false;
+};
+
+// ReaderSet choosing CRET on COM3, answering the question box that follows
+// with `button`.
+int ReaderSetAnswering(const CardDll& dll, int button, Question& seen)
+{
+    DialogDriver driver([button, &seen] {
+        const HWND dialog = DialogDriver::Await("IC卡设置");
+        Choose(dialog, 2, 4004);
+        DialogDriver::Press(dialog, IDOK);
+        const HWND box = DialogDriver::Await("TolvarICCard");
+        seen.text = DialogDriver::MessageText(box);
+        seen.ok = GetDlgItem(box, IDOK) != nullptr;
+        seen.cancel = GetDlgItem(box, IDCANCEL) != nullptr;
+        seen.yesNo = GetDlgItem(box, IDYES) != nullptr || GetDlgItem(box, IDNO) != nullptr;
+        DialogDriver::Press(box, button);
+    });
+    const int result = dll.Get<decltype(&::ReaderSet)>("ReaderSet")();
+    driver.Finish();
+    return result;
+}
+
+// With a port open, the reader settings ask before closing it: a question
+// box with OK and Cancel. Cancel keeps the port open and changes nothing;
+// OK closes it and stores the choice.
+void QuestionBoxAsksBeforeClosingThePort(const CardDll& dll)
+{
+    char base[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, base);
+    const std::string ports =
+        std::string(base) + "sicard-native-ports-" + std::to_string(GetCurrentProcessId());
+    _putenv_s("SICARD_SIM_DIR", ports.c_str());
+    if (!Checks::Equal(dll.Get<decltype(&::OpenPort)>("OpenPort")(), 1,
+                       "OpenPort with the stored reader"))
+        return;
+    const std::string question = "端口处于打开状态，是否关闭后继续？";
+
+    Question cancelled;
+    Checks::Equal(ReaderSetAnswering(dll, IDCANCEL, cancelled), 0,
+                  "ReaderSet, the question cancelled");
+    Checks::Equal(cancelled.text, question, "the question");
+    Checks::That(cancelled.ok && cancelled.cancel && !cancelled.yesNo,
+                 "the question box has OK and Cancel");
+
+    Question confirmed;
+    Checks::Equal(ReaderSetAnswering(dll, IDOK, confirmed), 1,
+                  "ReaderSet, the question confirmed");
+    Checks::Equal(confirmed.text, question, "a cancelled question left the port open");
+    Checks::Equal(Setting("READER", "PORT"), "COM3", "the confirmed choice is stored");
+
+    std::string shown;
+    DialogDriver closed([&] {
+        const HWND box = DialogDriver::Await("TolvarICCard");
+        shown = DialogDriver::MessageText(box);
+        DialogDriver::Press(box, IDOK);
+    });
+    dll.Get<decltype(&::ClosePort)>("ClosePort")();
+    closed.Finish();
+    Checks::Equal(shown, "没有需要关闭的端口!", "the confirmed question closed the port");
+    _putenv_s("SICARD_SIM_DIR", "");
+}
+
 }  // namespace
 
 void NativeUiCase()
@@ -134,5 +208,6 @@ void NativeUiCase()
     RemoveSettingsFile();
     MessageBoxShowsTheText(dll);
     ReaderDialogStoresTheChoice(dll);
+    QuestionBoxAsksBeforeClosingThePort(dll);
     SmDialogRefusesAPortThatIsNoNumber(dll);
 }

@@ -22,6 +22,10 @@ Watchdata::Watchdata()
     singleMac = Lookup<SingleMACFn>(module_, "SingleMAC");
     tripleMac = Lookup<TripleMACFn>(module_, "TripleMAC");
     sha1 = Lookup<SHA1Fn>(module_, "SHA1");
+    open = Lookup<CT_openFn>(module_, "CT_open");
+    close = Lookup<CT_closeFn>(module_, "CT_close");
+    reset = Lookup<ICC_resetFn>(module_, "ICC_reset");
+    transmit = Lookup<ICC_tsi_apiFn>(module_, "ICC_tsi_api");
 }
 
 Watchdata::~Watchdata()

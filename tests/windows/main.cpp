@@ -1,7 +1,7 @@
 // sicard-winhost: the Windows test host. Loads TolvarICCard.dll from its
 // own folder and runs one case:
 //   sicard-winhost exports | primitives | files | link | callbacks | native-ui |
-//                  purse <sm port>
+//                  ports | pcsc | purse <sm port>
 // Exit status 0 when every check of the case passed.
 #include <cstdio>
 #include <cstdlib>
@@ -25,10 +25,15 @@ int main(int argc, char** argv)
         LinkCase();
     else if (which == "native-ui")
         NativeUiCase();
+    else if (which == "ports")
+        PortsCase();
+    else if (which == "pcsc")
+        PcscCase();
     else if (which == "purse" && argc > 2)
         PurseCase(std::atoi(argv[2]));
     else {
-        std::fprintf(stderr, "usage: sicard-winhost exports|primitives|files|link|callbacks|native-ui|purse <port>\n");
+        std::fprintf(stderr, "usage: sicard-winhost exports|primitives|files|link|callbacks|"
+                             "native-ui|ports|pcsc|purse <port>\n");
         return 2;
     }
     std::printf("%s: %s\n", which.c_str(), Checks::Failures() == 0 ? "passed" : "FAILED");

@@ -4,32 +4,11 @@
 // opened itself and refused. Only disk files and character devices are
 // written, as on Linux. Windows has no permission bits to tighten; the file
 // takes the folder's access rules.
-#include "TraceFile.h"
+#include "TraceOutput.h"
 
 #include <windows.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
-
 namespace {
-
-// 2026-12-12T23:40:01.123Z
-std::string UtcTime()
-{
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t seconds = system_clock::to_time_t(now);
-    const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm utc{};
-    gmtime_s(&utc, &seconds);
-    char text[64] = {};
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
-                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-                  static_cast<int>(millis));
-    return text;
-}
 
 std::wstring Wide(const char* path)
 {
@@ -67,22 +46,8 @@ HANDLE OpenForAppend(const char* path)
 
 }  // namespace
 
-TraceFile TraceFile::Commands() { return TraceFile("SICARD_TRACE", true); }
-
-TraceFile TraceFile::Wire() { return TraceFile("SICARD_READER_TRACE", false); }
-
-bool TraceFile::IsOn() const
+void TraceOutput::Append(const char* path, const std::string& text)
 {
-    const char* path = std::getenv(variable_);
-    return path != nullptr && *path != '\0';
-}
-
-void TraceFile::Append(const std::string& line) const
-{
-    const char* path = std::getenv(variable_);
-    if (path == nullptr || *path == '\0')
-        return;
-    const std::string text = (stamped_ ? UtcTime() + " " : std::string()) + line + "\n";
     const bool toStandardError = path[0] == '-' && path[1] == '\0';
     const HANDLE file = toStandardError ? GetStdHandle(STD_ERROR_HANDLE) : OpenForAppend(path);
     if (file == INVALID_HANDLE_VALUE || file == nullptr)
