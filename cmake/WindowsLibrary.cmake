@@ -4,7 +4,7 @@
 # names of private copies).
 target_sources(TolvarICCard PRIVATE
   ${PROJECT_SOURCE_DIR}/src/frame/TolvarICCard.def
-  ${PROJECT_SOURCE_DIR}/src/ui/TolvarICCard.rc)
+  ${PROJECT_SOURCE_DIR}/src/platform/TolvarICCard.rc)
 set_target_properties(TolvarICCard PROPERTIES PREFIX "")
 target_link_options(TolvarICCard PRIVATE -Wl,--no-undefined)
 target_link_libraries(tolvar_core PUBLIC ws2_32 comctl32 bcrypt)

@@ -1,7 +1,7 @@
 #include "ReaderDialogWin32.h"
 
 #include "OwnModuleWin32.h"
-#include "ui/ResourceIds.h"
+#include "ResourceIds.h"
 
 namespace platform {
 

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "PortField.h"
+#include "ResourceIds.h"
 #include "Utf16Win32.h"
-#include "ui/ResourceIds.h"
-#include "ui/SMSetup.h"
 
 namespace platform {
 namespace {
@@ -67,8 +67,8 @@ bool SmDialogWin32::Accept(HWND window)
                                                         static_cast<int>(wide.size()))));
     const std::string portText = Utf8(wide);
     int port = 0;
-    if (!SMSetup::ParsePort(portText.c_str(), port)) {
-        MessageBoxW(window, Utf16(SMSetup::kNotAnInteger).c_str(), L"TolvarICCard",
+    if (!PortField::Parse(portText.c_str(), port)) {
+        MessageBoxW(window, Utf16(PortField::kNotAnInteger).c_str(), L"TolvarICCard",
                     MB_OK | MB_ICONEXCLAMATION);
         SetFocus(portField);
         SendMessageW(portField, EM_SETSEL, 0, -1);

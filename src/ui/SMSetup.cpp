@@ -1,13 +1,10 @@
 #include "SMSetup.h"
 
-#include <cctype>
-#include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/OperatorUi.h"
+#include "platform/PortField.h"
 
 SMSetup::SMSetup() = default;
 
@@ -19,8 +16,8 @@ bool SMSetup::DoModal()
         if (!platform::OperatorUi::RunSmDialog(dialog))
             return false;
         int port = 0;
-        if (!ParsePort(dialog.portText, port)) {
-            dialog.notice = kNotAnInteger;
+        if (!platform::PortField::Parse(dialog.portText, port)) {
+            dialog.notice = platform::PortField::kNotAnInteger;
             continue;
         }
         TakeAddress(dialog);
@@ -64,36 +61,4 @@ void SMSetup::TakeAddress(const TolvarSmDialog& dialog)
     std::memset(ipText, 0, sizeof ipText);
     std::snprintf(ipText, sizeof ipText, "%d.%d.%d.%d", fields[0], fields[1], fields[2],
                   fields[3]);
-}
-
-bool SMSetup::ParsePort(const char* text, int& port)
-{
-    if (text == nullptr)
-        return false;
-    const std::size_t length = strnlen(text, sizeof(TolvarSmDialog::portText));
-    if (length == sizeof(TolvarSmDialog::portText))
-        return false;  // not terminated within the field
-    std::size_t i = 0;
-    while (i < length && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    bool negative = false;
-    if (i < length && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    long long value = 0;
-    std::size_t digits = 0;
-    for (; i < length && std::isdigit(static_cast<unsigned char>(text[i])); ++i, ++digits) {
-        value = value * 10 + (text[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1)
-            return false;
-    }
-    while (i < length && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    if (digits == 0 || i != length)
-        return false;
-    if (negative)
-        value = -value;
-    if (value > INT_MAX || value < INT_MIN)
-        return false;
-    port = static_cast<int>(value);
-    return true;
 }

@@ -23,14 +23,6 @@ public:
     // 0 = "前置机", 1 = "加密机", -1 = none chosen.
     int modeIndex = -1;
 
-    // The refusal shown when the port field does not hold an integer.
-    static constexpr const char* kNotAnInteger = "请输入一个整数。";
-
-    // The port field read as an integer the way the dialog accepts it
-    // (blanks around an optional sign and decimal digits, within the int
-    // range); false for anything else.
-    static bool ParsePort(const char* text, int& port);
-
 private:
     void Fill(TolvarSmDialog& dialog) const;
     void TakeAddress(const TolvarSmDialog& dialog);

@@ -4,9 +4,6 @@
 # (frame: the exports; work: CardWork and its operations; common: the code
 # shared with the stand-ins and simulators). Lists every #include that points
 # from a folder to one above it and fails when there is any.
-# The Windows dialogs in platform/ (*DialogWin32.cpp) show the models of ui/
-# and use its resource identifiers; that pair is the one known exception and
-# is not checked here.
 # Usage: include-layers.sh SOURCE_DIR
 set -euo pipefail
 root=$1
@@ -31,7 +28,7 @@ refuse src/card frame work
 refuse src/reader frame work
 refuse src/sm frame work
 refuse src/ui frame work card reader sm
-refuse src/platform frame work card reader sm
+refuse src/platform frame work card reader sm ui
 refuse common frame work card reader sm ui platform
 
 if [ "$status" -ne 0 ]; then
