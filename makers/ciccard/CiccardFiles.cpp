@@ -1,5 +1,9 @@
 // Mingwah commands that create elementary files and write keys: files of
 // every type, the reset-information file, the purse, and WRITE KEY.
+// The family's bytes are written out here even where another maker's
+// builder looks alike: each stand-in answers for one maker's library, and
+// shared code would let a change for one family move another's commands
+// (what the families share is in cosbuild).
 #include <cstdint>
 #include <optional>
 #include <type_traits>

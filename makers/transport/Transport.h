@@ -22,6 +22,9 @@ constexpr int kFailure = 0xFFFF;
 // engine in-process, card images in a folder per port, exclusively locked
 // while open) or `pcsc` (one PC/SC reader per slot). The transport knows
 // nothing of the makers' conventions; it moves APDUs.
+// Every transport declares all four operations itself, with no defaults
+// here: each has to decide what an empty slot and a lost card mean on its
+// medium, so the like-looking override lists of the ports are on purpose.
 class Port {
 public:
     virtual ~Port() = default;

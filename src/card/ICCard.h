@@ -15,7 +15,10 @@ constexpr std::uint16_t kCardTecsun = 0x5445;     // "TE"
 // The abstract card driver: a builder of command strings for one card
 // operating system. It never talks to the reader; the card work sends what
 // it builds. The generic builders of the "genecos" library are shared by
-// every card; the seven issuing operations differ per family.
+// every card; the seven issuing operations differ per family. They have no
+// defaults: every family builds all seven through its own maker's library,
+// whose functions each driver looks up under that library's own types, so
+// the drivers' like-looking declarations and look-up lists are on purpose.
 class ICCard {
 public:
     ICCard();
