@@ -199,52 +199,66 @@ Response CreateDirectory(CardSession& session, std::uint16_t id, const Bytes& da
     return FileCreation::Create(session, *parent, std::move(df), RoomOf(version));
 }
 
-// type size(2) read update key-id access4 sfi uk-flag p q.
-std::unique_ptr<CardFile> NewElementaryFile(std::uint16_t id, const Bytes& data)
+// A record file of p records of q bytes: 03 directory, 05 cyclic or 06
+// linear; null when the size is not theirs.
+std::unique_ptr<CardFile> RecordFile(std::uint16_t id, std::uint8_t type, std::size_t size,
+                                     std::size_t p, std::size_t q)
 {
-    const std::uint8_t type = data[0];
-    const std::size_t size = std::size_t(data[1] << 8 | data[2]);
-    const std::size_t p = data[9];
-    const std::size_t q = data[10];
     const bool records = p >= 1 && p <= 0xFE && q >= 1;
-    std::unique_ptr<CardFile> file;
+    if (!records || size != (type == 0x06 ? q * p : (q + 1) * p) + 4) {
+        return nullptr;
+    }
+    auto file = std::make_unique<CardFile>(type == 0x03   ? FileKind::Directory
+                                           : type == 0x05 ? FileKind::Cyclic
+                                                          : FileKind::LinearFixed,
+                                           id);
+    file->recordCount = p;
+    file->recordSize = q;
+    if (type == 0x06) {
+        file->records.assign(p, Bytes(q, 0x00));
+    }
+    return file;
+}
+
+// The empty file of this type code; null when the type is unknown or the
+// size and p, q do not fit it.
+std::unique_ptr<CardFile> ShapedFile(std::uint16_t id, std::uint8_t type, std::size_t size,
+                                     std::size_t p, std::size_t q)
+{
     switch (type) {
     case 0x03:
     case 0x05:
     case 0x06:
-        if (!records || size != (type == 0x06 ? q * p : (q + 1) * p) + 4) {
-            return nullptr;
-        }
-        file = std::make_unique<CardFile>(type == 0x03   ? FileKind::Directory
-                                          : type == 0x05 ? FileKind::Cyclic
-                                                         : FileKind::LinearFixed,
-                                          id);
-        file->recordCount = p;
-        file->recordSize = q;
-        if (type == 0x06) {
-            file->records.assign(p, Bytes(q, 0x00));
-        }
-        break;
-    case 0x07:
+        return RecordFile(id, type, size, p, q);
+    case 0x07: {
         if (p < 1 || p > 0xFE || size < p + 4 + 1) {
             return nullptr;
         }
-        file = std::make_unique<CardFile>(FileKind::Variable, id);
+        auto file = std::make_unique<CardFile>(FileKind::Variable, id);
         file->recordCount = p;
         file->recordBytes = size - p - 4;
         file->recordSize = std::min<std::size_t>(0xFF, file->recordBytes);
-        break;
-    case 0x08:
+        return file;
+    }
+    case 0x08: {
         if (size < 1 || size > 0x7FFF || size != (p << 8 | q)) {
             return nullptr;
         }
-        file = std::make_unique<CardFile>(FileKind::Binary, id);
+        auto file = std::make_unique<CardFile>(FileKind::Binary, id);
         file->data.assign(size, 0x00);
-        break;
+        return file;
+    }
     default:
         return nullptr;
     }
-    if (data[7] > kMaxSfi || data[8] > 0x01) {
+}
+
+// type size(2) read update key-id access4 sfi uk-flag p q.
+std::unique_ptr<CardFile> NewElementaryFile(std::uint16_t id, const Bytes& data)
+{
+    const std::size_t size = std::size_t(data[1] << 8 | data[2]);
+    auto file = ShapedFile(id, data[0], size, data[9], data[10]);
+    if (!file || data[7] > kMaxSfi || data[8] > 0x01) {
         return nullptr;
     }
     file->space = size;
@@ -290,6 +304,46 @@ Response CreatePin(CardSession& session, CardFile& parent, const Bytes& data)
     return Response::Ok();
 }
 
+// type(kKeys) capacity: a key file for that many keys.
+Response CreateKeyFile(CardSession& session, CardFile& parent, std::uint16_t id,
+                       const Bytes& data, Room room)
+{
+    if (Reserved(id) || data[1] == 0) {
+        return Response::Status(sw::kWrongData);
+    }
+    auto keys = std::make_unique<CardFile>(FileKind::Keys, id);
+    keys->keyCapacity = data[1];
+    keys->readAccess = AccessCondition(AccessCondition::kNever);
+    keys->updateAccess = AccessCondition(AccessCondition::kFree);
+    return FileCreation::Create(session, parent, std::move(keys), room);
+}
+
+// type(kResetInfo) 01 info(13): the reset information, always 2F01.
+Response CreateResetInfo(CardSession& session, CardFile& parent, std::uint16_t id,
+                         const Bytes& data, Room room)
+{
+    if (id != 0x2F01 || data[1] != 0x01) {
+        return Response::Status(sw::kWrongData);
+    }
+    auto file = ElementaryFiles::ResetInformation(id, Bytes(data.begin() + 2, data.end()));
+    return ElementaryFiles::CreateResetInformation(session, parent, std::move(file), room);
+}
+
+// type(kPurse) key-ids(4) sfi.
+Response CreatePurse(CardSession& session, CardFile& parent, std::uint16_t id, const Bytes& data,
+                     Room room)
+{
+    const bool keysFit = std::all_of(data.begin() + 1, data.begin() + 5,
+                                     [](std::uint8_t key) { return key <= kMaxKeyId; });
+    if (Reserved(id) || !keysFit || data[5] > kMaxSfi) {
+        return Response::Status(sw::kWrongData);
+    }
+    auto purse = ElementaryFiles::Purse(id);
+    purse->sfi = data[5];
+    return FileCreation::Create(session, parent, std::move(purse), room);
+}
+
+// The data's length and first byte tell what is created.
 Response CreateFile(CardSession& session, const CommandApdu& apdu, Version version)
 {
     const Bytes& data = apdu.data;
@@ -310,34 +364,16 @@ Response CreateFile(CardSession& session, const CommandApdu& apdu, Version versi
     }
     const Room room = RoomOf(version);
     if (data.size() == 0x02 && type == ElementaryFiles::kKeys) {
-        if (Reserved(id) || data[1] == 0) {
-            return Response::Status(sw::kWrongData);
-        }
-        auto keys = std::make_unique<CardFile>(FileKind::Keys, id);
-        keys->keyCapacity = data[1];
-        keys->readAccess = AccessCondition(AccessCondition::kNever);
-        keys->updateAccess = AccessCondition(AccessCondition::kFree);
-        return FileCreation::Create(session, *parent, std::move(keys), room);
+        return CreateKeyFile(session, *parent, id, data, room);
     }
     if (data.size() == 0x0C && type == 0x3A) {
         return Reserved(id) ? Response::Status(sw::kWrongData) : CreatePin(session, *parent, data);
     }
     if (data.size() == 2 + ElementaryFiles::kResetInfoBytes && type == ElementaryFiles::kResetInfo) {
-        if (id != 0x2F01 || data[1] != 0x01) {
-            return Response::Status(sw::kWrongData);
-        }
-        auto file = ElementaryFiles::ResetInformation(id, Bytes(data.begin() + 2, data.end()));
-        return ElementaryFiles::CreateResetInformation(session, *parent, std::move(file), room);
+        return CreateResetInfo(session, *parent, id, data, room);
     }
     if (data.size() == 0x06 && type == ElementaryFiles::kPurse) {
-        const bool keysFit = std::all_of(data.begin() + 1, data.begin() + 5,
-                                         [](std::uint8_t key) { return key <= kMaxKeyId; });
-        if (Reserved(id) || !keysFit || data[5] > kMaxSfi) {
-            return Response::Status(sw::kWrongData);
-        }
-        auto purse = ElementaryFiles::Purse(id);
-        purse->sfi = data[5];
-        return FileCreation::Create(session, *parent, std::move(purse), room);
+        return CreatePurse(session, *parent, id, data, room);
     }
     if (data.size() == 0x0B) {
         auto file = Reserved(id) ? nullptr : NewElementaryFile(id, data);

@@ -217,6 +217,24 @@ bool RecordFits(const CardFile& file, const Bytes& record)
                               : !record.empty() && record.size() <= file.recordSize;
 }
 
+// The record file UPDATE or APPEND RECORD writes to: found, open to update
+// in this session and able to hold the record; otherwise the status that
+// refuses the write.
+Target RecordWriteTarget(CardSession& session, const CommandApdu& apdu, std::uint8_t mode)
+{
+    const Target target = RecordTarget(session, apdu, mode);
+    if (!target.file) {
+        return target;
+    }
+    if (!session.Allows(target.file->updateAccess)) {
+        return {nullptr, sw::kSecurityNotSatisfied};
+    }
+    if (!RecordFits(*target.file, apdu.data)) {
+        return {nullptr, sw::kWrongLength};
+    }
+    return target;
+}
+
 Response ReadRecord(CardSession& session, const CommandApdu& apdu)
 {
     if (!apdu.le || !apdu.data.empty()) {
@@ -251,17 +269,11 @@ Response UpdateRecord(CardSession& session, const CommandApdu& apdu)
     if (apdu.p1 == 0) {
         return Response::Status(sw::kWrongP1P2);
     }
-    const Target target = RecordTarget(session, apdu, 0x04);
+    const Target target = RecordWriteTarget(session, apdu, 0x04);
     if (!target.file) {
         return Response::Status(target.status);
     }
     CardFile& file = *target.file;
-    if (!session.Allows(file.updateAccess)) {
-        return Response::Status(sw::kSecurityNotSatisfied);
-    }
-    if (!RecordFits(file, apdu.data)) {
-        return Response::Status(sw::kWrongLength);
-    }
     const std::size_t number = apdu.p1;
     if (number <= file.records.size()) {
         file.records[number - 1] = apdu.data;
@@ -283,17 +295,11 @@ Response AppendRecord(CardSession& session, const CommandApdu& apdu)
     if (apdu.p1 != 0) {
         return Response::Status(sw::kWrongP1P2);
     }
-    const Target target = RecordTarget(session, apdu, 0x00);
+    const Target target = RecordWriteTarget(session, apdu, 0x00);
     if (!target.file) {
         return Response::Status(target.status);
     }
     CardFile& file = *target.file;
-    if (!session.Allows(file.updateAccess)) {
-        return Response::Status(sw::kSecurityNotSatisfied);
-    }
-    if (!RecordFits(file, apdu.data)) {
-        return Response::Status(sw::kWrongLength);
-    }
     switch (file.Kind()) {
     case FileKind::Cyclic:
         // The newest record is record 1; the oldest drops out when full.

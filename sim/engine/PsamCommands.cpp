@@ -125,6 +125,48 @@ constexpr std::size_t kVersionAt = 26;
 constexpr std::size_t kAlgorithmAt = 27;
 constexpr std::size_t kFactorAt = 28;
 
+// The serial number the next purchase takes, 4 bytes; empty when the
+// counter has run out.
+Bytes NextSerial(const CardFile& serialFile)
+{
+    std::uint32_t serial = 0;
+    for (std::size_t i = 0; i < kSerialBytes; ++i) {
+        serial = (serial << 8) | serialFile.data[i];
+    }
+    if (serial == 0xFFFFFFFFu) {
+        return {};
+    }
+    ++serial;
+    return {std::uint8_t(serial >> 24), std::uint8_t(serial >> 16), std::uint8_t(serial >> 8),
+            std::uint8_t(serial)};
+}
+
+// The purchase's session key: the card's key (the DPK diversified by the
+// factor) encrypting the card random, the counter and the serial's low bytes.
+Bytes PurchaseSessionKey(const Bytes& dpk, const Bytes& data, const Bytes& serial)
+{
+    Bytes cardKey = crypto::Des::Diversify(dpk, Slice(data, kFactorAt, kBlock));
+    Bytes process = Slice(data, kRandomAt, 4);
+    const Bytes counter = Slice(data, kCounterAt, 2);
+    process.insert(process.end(), counter.begin(), counter.end());
+    process.insert(process.end(), serial.begin() + 2, serial.end());
+    const Bytes sessionKey = crypto::Des::Encrypt(cardKey, process);
+    OPENSSL_cleanse(cardKey.data(), cardKey.size());
+    return sessionKey;
+}
+
+// What MAC1 covers: the amounts, the type, the terminal, the date and time.
+Bytes Mac1Data(const Bytes& data, const CardFile& terminal)
+{
+    Bytes macData = Slice(data, kAmountsAt, kAmountsBytes);
+    macData.push_back(data[kTypeAt]);
+    macData.insert(macData.end(), terminal.data.begin(),
+                   terminal.data.begin() + std::ptrdiff_t(kTerminalBytes));
+    const Bytes dateTime = Slice(data, kDateTimeAt, kDateTimeBytes);
+    macData.insert(macData.end(), dateTime.begin(), dateTime.end());
+    return macData;
+}
+
 Response PurchaseMac(CardSession& session, const CommandApdu& apdu)
 {
     if (apdu.p1 != 0x01 || apdu.p2 != 0x00) {
@@ -146,41 +188,22 @@ Response PurchaseMac(CardSession& session, const CommandApdu& apdu)
     if (!terminal || !serialFile) {
         return Response::Status(sw::kFileNotFound);
     }
-    std::uint32_t serial = 0;
-    for (std::size_t i = 0; i < kSerialBytes; ++i) {
-        serial = (serial << 8) | serialFile->data[i];
-    }
-    if (serial == 0xFFFFFFFFu) {
+    const Bytes serial = NextSerial(*serialFile);
+    if (serial.empty()) {
         return Response::Status(sw::kConditionsNotSatisfied);
     }
-    ++serial;
-    const Bytes serialBytes{std::uint8_t(serial >> 24), std::uint8_t(serial >> 16),
-                            std::uint8_t(serial >> 8), std::uint8_t(serial)};
-
-    Bytes cardKey = crypto::Des::Diversify(dpk->value, Slice(data, kFactorAt, kBlock));
-    Bytes process = Slice(data, kRandomAt, 4);
-    const Bytes counter = Slice(data, kCounterAt, 2);
-    process.insert(process.end(), counter.begin(), counter.end());
-    process.insert(process.end(), serialBytes.begin() + 2, serialBytes.end());
-    const Bytes sessionKey = crypto::Des::Encrypt(cardKey, process);
-    OPENSSL_cleanse(cardKey.data(), cardKey.size());
+    const Bytes sessionKey = PurchaseSessionKey(dpk->value, data, serial);
     if (sessionKey.size() != kBlock) {
         return Response::Status(sw::kMemoryFailure);
     }
-    Bytes macData = Slice(data, kAmountsAt, kAmountsBytes);
-    macData.push_back(data[kTypeAt]);
-    macData.insert(macData.end(), terminal->data.begin(),
-                   terminal->data.begin() + std::ptrdiff_t(kTerminalBytes));
-    const Bytes dateTime = Slice(data, kDateTimeAt, kDateTimeBytes);
-    macData.insert(macData.end(), dateTime.begin(), dateTime.end());
-    const Bytes mac1 = SecureMessaging::Mac(sessionKey, macData);
+    const Bytes mac1 = SecureMessaging::Mac(sessionKey, Mac1Data(data, *terminal));
 
-    std::copy(serialBytes.begin(), serialBytes.end(), serialFile->data.begin());
+    std::copy(serial.begin(), serial.end(), serialFile->data.begin());
     session.MarkChanged();
     PsamState& state = session.Psam();
     state.purchaseKey = sessionKey;
     state.purchaseAmount = Slice(data, kAmountsAt, 4);
-    Bytes answer = serialBytes;
+    Bytes answer = serial;
     answer.insert(answer.end(), mac1.begin(), mac1.end());
     return Response::Ok(std::move(answer));
 }

@@ -253,6 +253,41 @@ Response CreditForLoad(CardSession& session, const CommandApdu& apdu)
     return Response::Ok(tac);
 }
 
+// The purchase's session key: the purse key encrypting the card random,
+// the offline counter and the low bytes of the PSAM's serial number. The
+// purse key is wiped once it has served.
+Bytes PurchaseSessionKey(PurseTransaction& purchase, const Bytes& serial)
+{
+    Bytes process = purchase.random;
+    Append(process, purchase.counter);
+    Append(process, Slice(serial, 2, 2));
+    const Bytes sessionKey = crypto::Des::Encrypt(purchase.purseKey, process);
+    OPENSSL_cleanse(purchase.purseKey.data(), purchase.purseKey.size());
+    return sessionKey;
+}
+
+// The PSAM's MAC1 over the amount, type, terminal (`covered`), date and time.
+bool Mac1Matches(const Bytes& sessionKey, const Bytes& covered, const Bytes& dateTime,
+                 const Bytes& mac1)
+{
+    Bytes mac1Data = covered;
+    Append(mac1Data, dateTime);
+    return SecureMessaging::SameSecret(SecureMessaging::Mac(sessionKey, mac1Data), mac1);
+}
+
+// The answer to DEBIT: the TAC over `covered`, serial, date and time, then
+// MAC2 over the amount.
+Bytes DebitAnswer(const PurseTransaction& purchase, const Bytes& sessionKey, const Bytes& covered,
+                  const Bytes& serial, const Bytes& dateTime)
+{
+    Bytes tacData = covered;
+    Append(tacData, serial);
+    Append(tacData, dateTime);
+    Bytes answer = SecureMessaging::Mac(purchase.tacKey, tacData);
+    Append(answer, SecureMessaging::Mac(sessionKey, Slice(purchase.amount, 0, kAmount)));
+    return answer;
+}
+
 Response DebitForPurchase(CardSession& session, const CommandApdu& apdu)
 {
     if (apdu.p1 != kForPurchase || apdu.p2 != 0x00) {
@@ -267,21 +302,14 @@ Response DebitForPurchase(CardSession& session, const CommandApdu& apdu)
     }
     const Bytes serial = Slice(apdu.data, 0, 4);
     const Bytes dateTime = Slice(apdu.data, 4, kDateTime);
-    Bytes process = purchase.random;
-    Append(process, purchase.counter);
-    Append(process, Slice(serial, 2, 2));
-    const Bytes sessionKey = crypto::Des::Encrypt(purchase.purseKey, process);
-    OPENSSL_cleanse(purchase.purseKey.data(), purchase.purseKey.size());
+    const Bytes sessionKey = PurchaseSessionKey(purchase, serial);
     if (sessionKey.size() != 8) {
         return Response::Status(sw::kMemoryFailure);
     }
     Bytes covered = purchase.amount;
     covered.push_back(PurseCommands::kPurchaseType);
     Append(covered, purchase.terminal);
-    Bytes mac1Data = covered;
-    Append(mac1Data, dateTime);
-    if (!SecureMessaging::SameSecret(SecureMessaging::Mac(sessionKey, mac1Data),
-                                  Slice(apdu.data, 4 + kDateTime, 4))) {
+    if (!Mac1Matches(sessionKey, covered, dateTime, Slice(apdu.data, 4 + kDateTime, 4))) {
         return Response::Status(sw::kPurseMacWrong);
     }
     CardFile* purse = PurseCommands::PurseOf(session.CurrentDf());
@@ -293,11 +321,7 @@ Response DebitForPurchase(CardSession& session, const CommandApdu& apdu)
     if (amount > balance) {
         return Response::Status(sw::kBalanceShort);
     }
-    Bytes tacData = covered;
-    Append(tacData, serial);
-    Append(tacData, dateTime);
-    Bytes answer = SecureMessaging::Mac(purchase.tacKey, tacData);
-    Append(answer, SecureMessaging::Mac(sessionKey, Slice(purchase.amount, 0, kAmount)));
+    Bytes answer = DebitAnswer(purchase, sessionKey, covered, serial, dateTime);
 
     PutNumber(purse->data, kBalanceAt, kAmount, balance - amount);
     PutNumber(purse->data, kOfflineAt, 2, Number(purchase.counter, 0, 2) + 1);

@@ -49,6 +49,39 @@ constexpr FileShape kShapes[] = {
     {"DIR", 3}, {"CYC", 5}, {"LIN", 6}, {"VAR", 7}, {"BIN", 8},
 };
 
+// The type code of an elementary file; 0 for a type this COS cannot create.
+unsigned char ShapeCode(const char* fileType)
+{
+    unsigned char code = 0;
+    for (const FileShape& shape : kShapes) {
+        if (DriverText::Is(fileType, shape.fileType))
+            code = shape.code;
+    }
+    return code;
+}
+
+// The bytes a file of type `code` takes on the card for p records of q
+// bytes; -1 when the size text does not give them.
+long long FileBytes(unsigned char code, unsigned p, unsigned q, const char* fileSize)
+{
+    switch (code) {
+    case 3:  // directory records: a byte more a record
+        return static_cast<long long>(q) * p + p + 4;
+    case 5:  // cyclic
+        return (q + 1LL) * p + 4;
+    case 6:  // linear
+        return static_cast<long long>(q) * p + 4;
+    case 7: {  // variable records: the space, a length byte a record
+        const std::string sizeText(fileSize);
+        const int space =
+            sizeText.size() >= 6 ? HexText::ParseNumber(sizeText.substr(2, 4).c_str(), 16) : -1;
+        return space < 0 ? -1 : space + p + 4LL;
+    }
+    default:  // binary: the whole size text
+        return HexText::ParseNumber(fileSize, 16);
+    }
+}
+
 }  // namespace
 
 CRICCard::CRICCard()
@@ -183,50 +216,15 @@ int CRICCard::CreateEFCmd(const char* fileType, const char* fileSize, const char
         return kNotBuilt;
     const unsigned p = pq[0];
     const unsigned q = pq[1];
-    unsigned char batch[CRET_BATCH_SIZE] = {};
+    if (DriverText::Is(fileType, "KEY"))
+        return CreateKeyFileCmd(fid, q, cmdOut);
 
-    if (DriverText::Is(fileType, "KEY")) {
-        // COS 1.1 creates the key file.
-        if (!DriverText::Is(COSVersion, "1.1") || cret_create_key == nullptr)
-            return kNotBuilt;
-        return Emit(cret_create_key(fid, static_cast<unsigned char>(q), batch), batch,
-                    sizeof batch, cmdOut);
-    }
-
-    unsigned char code = 0;
-    for (const FileShape& shape : kShapes) {
-        if (DriverText::Is(fileType, shape.fileType))
-            code = shape.code;
-    }
+    const unsigned char code = ShapeCode(fileType);
     // A type this COS cannot create: nothing is built, and the calling
     // operation reports the failure.
     if (code == 0 || Create_EF == nullptr)
         return kNotBuilt;
-
-    long long size = 0;
-    switch (code) {
-    case 3:  // directory records: a byte more a record
-        size = static_cast<long long>(q) * p + p + 4;
-        break;
-    case 5:  // cyclic
-        size = (q + 1LL) * p + 4;
-        break;
-    case 6:  // linear
-        size = static_cast<long long>(q) * p + 4;
-        break;
-    case 7: {  // variable records: the space, a length byte a record
-        const std::string sizeText(fileSize);
-        const int space =
-            sizeText.size() >= 6 ? HexText::ParseNumber(sizeText.substr(2, 4).c_str(), 16) : -1;
-        if (space < 0)
-            return kNotBuilt;
-        size = space + p + 4LL;
-        break;
-    }
-    default:  // binary: the whole size text
-        size = HexText::ParseNumber(fileSize, 16);
-        break;
-    }
+    const long long size = FileBytes(code, p, q, fileSize);
     if (size < 0 || size > 0xFFFF || option1 < 0 || option1 > 0xFF)
         return kNotBuilt;
 
@@ -235,11 +233,22 @@ int CRICCard::CreateEFCmd(const char* fileType, const char* fileSize, const char
     unsigned char access[4];
     if (!ReadHex(accessRights, 0, 8, access))
         return kNotBuilt;
+    unsigned char batch[CRET_BATCH_SIZE] = {};
     const int result = Create_EF(code, fid, access[0], static_cast<unsigned short>(size),
                                  static_cast<unsigned char>(option1), access[1], access[2],
                                  userKeys, static_cast<unsigned char>(q),
                                  static_cast<unsigned char>(p), access[3], batch);
     return Emit(result, batch, sizeof batch, cmdOut);
+}
+
+// COS 1.1 creates the key file, for q keys.
+int CRICCard::CreateKeyFileCmd(const unsigned char* fid, unsigned q, char* cmdOut) const
+{
+    if (!DriverText::Is(COSVersion, "1.1") || cret_create_key == nullptr)
+        return kNotBuilt;
+    unsigned char batch[CRET_BATCH_SIZE] = {};
+    return Emit(cret_create_key(fid, static_cast<unsigned char>(q), batch), batch, sizeof batch,
+                cmdOut);
 }
 
 int CRICCard::CreateResetCmd(const char* resetInfo, char* cmdOut)

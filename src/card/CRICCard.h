@@ -47,6 +47,11 @@ private:
                    int keyParam2, const char* keyValue, const char* masterKey,
                    char* cmdOut) const;
     int CreatePin(int keyLen, int keyParam2, const char* keyValue, char* cmdOut) const;
+    bool KeyIdentifier(const char* keyType, const char* keyId, unsigned char& id) const;
+    bool SealKey(const unsigned char* protectingKey, const unsigned char* challenge,
+                 const unsigned char* header, const unsigned char* plain, std::size_t plainSize,
+                 unsigned char* encrypted, unsigned char* mac) const;
+    int CreateKeyFileCmd(const unsigned char* fid, unsigned q, char* cmdOut) const;
 
     CRET_Del_CardFn Del_Card = nullptr;
     CRET_Create_DFFn Create_DF = nullptr;

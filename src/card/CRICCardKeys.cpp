@@ -86,31 +86,19 @@ int CRICCard::InstallKey(int keyLen, const char* keyType, const char* keyId, int
         (keyLen != 8 && keyLen != 16) || keyParam1 < 0 || keyParam1 > 0xFF || keyParam2 < 0 ||
         keyParam2 > 0xFF)
         return kNotBuilt;
-
     unsigned char id = 0;
-    bool fixed = false;
-    for (const FixedKey& key : kFixedKeys) {
-        if (DriverText::Is(keyType, key.keyType)) {
-            id = key.id;
-            fixed = true;
-        }
-    }
-    if (!fixed && (keyId == nullptr || std::strlen(keyId) < 2 || !ReadHex(keyId, 0, 2, &id)))
+    if (!KeyIdentifier(keyType, keyId, id))
         return kNotBuilt;
-    id &= 0x7F;
 
     unsigned char protectingKey[16];
     unsigned char challenge[8];
-    unsigned char transportKey[8];
     unsigned char plain[kKeyAttributes + kLongestKey];
     unsigned char encrypted[kLongestBlock];
-    unsigned char macInput[kMacHeader + kLongestBlock];
     unsigned char mac[8];
     unsigned char blockA[6] = {};
     unsigned char batch[CRET_BATCH_SIZE] = {};
-    Wiped w1(protectingKey, sizeof protectingKey), w2(transportKey, sizeof transportKey),
-        w3(plain, sizeof plain), w4(encrypted, sizeof encrypted), w5(macInput, sizeof macInput),
-        w6(batch, sizeof batch);
+    Wiped w1(protectingKey, sizeof protectingKey), w2(plain, sizeof plain),
+        w3(encrypted, sizeof encrypted), w4(batch, sizeof batch);
 
     const auto length = static_cast<std::size_t>(keyLen);
     if (!ReadHex(masterKey, 0, 32, protectingKey) || !ReadHex(masterKey, 32, 16, challenge) ||
@@ -120,23 +108,54 @@ int CRICCard::InstallKey(int keyLen, const char* keyType, const char* keyId, int
     // start of the plain block): the key's attributes.
     if (cret_get_key_attributes(id, static_cast<unsigned char>(keyLen), 0,
                                 static_cast<unsigned char>(keyParam1),
-                                static_cast<unsigned char>(keyParam2), blockA, plain) != 0)
-        return kNotBuilt;
-
-    if (TripleDES(WDCRWV_ENCRYPT, protectingKey, 8, challenge, transportKey) != 8)
-        return kNotBuilt;
-    const int n = SingleDES(WDCRWV_ENCRYPT, transportKey, static_cast<int>(kKeyAttributes + length),
-                            plain, encrypted);
-    if (n <= 0 || static_cast<std::size_t>(n) > sizeof encrypted)
-        return kNotBuilt;
-
-    // The MAC covers the install command's header and the encrypted block.
-    std::memcpy(macInput, blockA + 1, kMacHeader);
-    std::memcpy(macInput + kMacHeader, encrypted, static_cast<std::size_t>(n));
-    const unsigned char zeroIv[8] = {};
-    if (SingleMAC(transportKey, zeroIv, static_cast<int>(kMacHeader) + n, macInput, mac) != 0)
+                                static_cast<unsigned char>(keyParam2), blockA, plain) != 0 ||
+        !SealKey(protectingKey, challenge, blockA + 1, plain, kKeyAttributes + length, encrypted,
+                 mac))
         return kNotBuilt;
 
     const int result = cret_install_key(static_cast<unsigned char>(keyLen), encrypted, mac, batch);
     return Emit(result, batch, sizeof batch, cmdOut);
+}
+
+// The key's identifier on the card: fixed by its type, otherwise the first
+// byte of keyId; false when keyId does not hold it.
+bool CRICCard::KeyIdentifier(const char* keyType, const char* keyId, unsigned char& id) const
+{
+    bool fixed = false;
+    for (const FixedKey& key : kFixedKeys) {
+        if (DriverText::Is(keyType, key.keyType)) {
+            id = key.id;
+            fixed = true;
+        }
+    }
+    if (!fixed && (keyId == nullptr || std::strlen(keyId) < 2 || !ReadHex(keyId, 0, 2, &id)))
+        return false;
+    id &= 0x7F;
+    return true;
+}
+
+// Encrypts the plain block (attributes and key) under the transport key
+// derived from the protecting key and the challenge, into `encrypted`
+// (kLongestBlock bytes), and MACs the install command's header with the
+// encrypted block into `mac`; false when a primitive fails.
+bool CRICCard::SealKey(const unsigned char* protectingKey, const unsigned char* challenge,
+                       const unsigned char* header, const unsigned char* plain,
+                       std::size_t plainSize, unsigned char* encrypted, unsigned char* mac) const
+{
+    unsigned char transportKey[8];
+    unsigned char macInput[kMacHeader + kLongestBlock];
+    Wiped w1(transportKey, sizeof transportKey), w2(macInput, sizeof macInput);
+
+    if (TripleDES(WDCRWV_ENCRYPT, protectingKey, 8, challenge, transportKey) != 8)
+        return false;
+    const int n = SingleDES(WDCRWV_ENCRYPT, transportKey, static_cast<int>(plainSize), plain,
+                            encrypted);
+    if (n <= 0 || static_cast<std::size_t>(n) > kLongestBlock)
+        return false;
+
+    // The MAC covers the install command's header and the encrypted block.
+    std::memcpy(macInput, header, kMacHeader);
+    std::memcpy(macInput + kMacHeader, encrypted, static_cast<std::size_t>(n));
+    const unsigned char zeroIv[8] = {};
+    return SingleMAC(transportKey, zeroIv, static_cast<int>(kMacHeader) + n, macInput, mac) == 0;
 }

@@ -45,6 +45,57 @@ bool Doubled(const char* accessRights, std::size_t at, char (&field)[3])
     return true;
 }
 
+// The type and the four-digit size the library takes for a file of this
+// type and size text; false when the size text is too short.
+bool TypeAndSize(const char* fileType, const char* fileSize, std::string& type, char (&size)[5])
+{
+    const std::string sizeText = fileSize;
+    if (DriverText::Is(fileType, "VAR")) {
+        // Two digits of record count, then the four-digit space; the card
+        // adds its header.
+        if (sizeText.size() < 6)
+            return false;
+        const int space = HexText::ParseNumber(sizeText.substr(2, 4).c_str(), 16);
+        if (space < 0 ||
+            !DriverText::SizeField(space + static_cast<long long>(kVariableHeader), size))
+            return false;
+        type = "VAR";
+    } else if (DriverText::Is(fileType, "KEY")) {
+        // The low byte of the number of keys, then 19: 25 bytes a key.
+        if (sizeText.size() < 4)
+            return false;
+        std::memcpy(size, "0019", 4);
+        size[0] = fileSize[2];
+        size[1] = fileSize[3];
+        type = "KEY";
+    } else {
+        if (sizeText.size() < 4 || std::strlen(fileType) < 3)
+            return false;
+        std::memcpy(size, fileSize, 4);
+        type = DriverText::Is(fileType, "DIR") ? "LIN" : std::string(fileType, 3);
+    }
+    return true;
+}
+
+// The two conditions: free by default (a key file's second one unused);
+// otherwise the low digits of accessRights' second and third bytes, each
+// written twice, as option2 and option3 ask. False when accessRights is too
+// short for them.
+bool Conditions(const char* accessRights, const char* option2, int option3,
+                const std::string& type, char (&first)[3], char (&second)[3])
+{
+    if (accessRights == nullptr) {
+        if (type == "KEY")
+            std::strcpy(second, "00");
+        return true;
+    }
+    if (option2 == nullptr && option3 != 0)
+        return Doubled(accessRights, 5, second);
+    if (option2 != nullptr && option3 == 0)
+        return Doubled(accessRights, 5, first);
+    return Doubled(accessRights, 3, first) && Doubled(accessRights, 5, second);
+}
+
 }  // namespace
 
 MWICCard::MWICCard() : cicCard_(std::make_unique<platform::DynamicLibrary>("CICCard.dll"))
@@ -96,52 +147,13 @@ int MWICCard::CreateEFCmd(const char* fileType, const char* fileSize, const char
 {
     if (Create_EF == nullptr || fileType == nullptr || fileSize == nullptr)
         return kNotBuilt;
-    const std::string sizeText = fileSize;
-    char size[5] = {};
     std::string type;
-
-    if (DriverText::Is(fileType, "VAR")) {
-        // Two digits of record count, then the four-digit space; the card
-        // adds its header.
-        if (sizeText.size() < 6)
-            return kNotBuilt;
-        const int space = HexText::ParseNumber(sizeText.substr(2, 4).c_str(), 16);
-        if (space < 0 ||
-            !DriverText::SizeField(space + static_cast<long long>(kVariableHeader), size))
-            return kNotBuilt;
-        type = "VAR";
-    } else if (DriverText::Is(fileType, "KEY")) {
-        // The low byte of the number of keys, then 19: 25 bytes a key.
-        if (sizeText.size() < 4)
-            return kNotBuilt;
-        std::memcpy(size, "0019", 4);
-        size[0] = fileSize[2];
-        size[1] = fileSize[3];
-        type = "KEY";
-    } else {
-        if (sizeText.size() < 4 || std::strlen(fileType) < 3)
-            return kNotBuilt;
-        std::memcpy(size, fileSize, 4);
-        type = DriverText::Is(fileType, "DIR") ? "LIN" : std::string(fileType, 3);
-    }
-
-    // The two conditions: free by default (a key file's second one unused);
-    // otherwise the low digits of accessRights' second and third bytes,
-    // each written twice, as option2 and option3 ask.
+    char size[5] = {};
     char first[3] = "0F";
     char second[3] = "0F";
-    if (accessRights == nullptr) {
-        if (type == "KEY")
-            std::strcpy(second, "00");
-    } else if (option2 == nullptr && option3 != 0) {
-        if (!Doubled(accessRights, 5, second))
-            return kNotBuilt;
-    } else if (option2 != nullptr && option3 == 0) {
-        if (!Doubled(accessRights, 5, first))
-            return kNotBuilt;
-    } else if (!Doubled(accessRights, 3, first) || !Doubled(accessRights, 5, second)) {
+    if (!TypeAndSize(fileType, fileSize, type, size) ||
+        !Conditions(accessRights, option2, option3, type, first, second))
         return kNotBuilt;
-    }
     return Create_EF(type.c_str(), size, fileId, option1, first, second, option4, cmdOut);
 }
 

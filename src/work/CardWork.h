@@ -190,6 +190,10 @@ private:
     Outcome LoadPurse(const char* cardKeyIndex, const char* smKeyIndex, const char* amount,
                       const char* dateTime, const char* divData, char* terminalOut,
                       char* counterOut, char* balanceOut, char* tacOut);
+    // The process key of a load, from the security module, for the card's
+    // answer to INITIALIZE FOR LOAD.
+    Outcome LoadProcessKey(const char* smKeyIndex, const char* divData,
+                           const std::uint8_t* initAnswer, std::uint8_t (&processKey)[8]);
     Outcome PurchaseFromPurse(const char* cardKeyIndex, const char* const (&amounts)[3],
                               const char* dateTime, const char* divData, char* terminalOut,
                               char* counterOut, char* balanceOut, char* tacMacOut);

@@ -41,6 +41,36 @@ bool AllGiven(std::initializer_list<const char*> buffers)
     return true;
 }
 
+// MAC1 of INITIALIZE FOR LOAD (bytes 12-15 of its answer) over the old
+// balance, amount, type and terminal, under the process key.
+bool LoadMac1Matches(Reader& reader, const std::uint8_t (&processKey)[8],
+                     const std::uint8_t* initAnswer, const char* amount, const char* terminal)
+{
+    std::uint8_t macInput[15] = {};
+    std::memcpy(macInput, initAnswer, 4);
+    reader.CHexToBin(macInput + 4, amount, 8);
+    macInput[8] = kLoadType;
+    reader.CHexToBin(macInput + 9, terminal, 12);
+    std::uint8_t mac[8] = {};
+    reader.SingleMAC(processKey, kZeroVector, sizeof macInput, macInput, mac);
+    return std::memcmp(mac, initAnswer + 12, 4) == 0;
+}
+
+// MAC2 of CREDIT FOR LOAD over the amount, type, terminal, date and time,
+// under the process key, as 8 hex digits.
+void MakeLoadMac2(Reader& reader, const std::uint8_t (&processKey)[8], const char* amount,
+                  const char* terminal, const char* dateTime, char (&mac2)[9])
+{
+    std::uint8_t macInput[18] = {};
+    reader.CHexToBin(macInput, amount, 8);
+    macInput[4] = kLoadType;
+    reader.CHexToBin(macInput + 5, terminal, 12);
+    reader.CHexToBin(macInput + 11, dateTime, 14);
+    std::uint8_t mac[8] = {};
+    reader.SingleMAC(processKey, kZeroVector, sizeof macInput, macInput, mac);
+    reader.BinToCHex(mac2, mac, 4);
+}
+
 }  // namespace
 
 Outcome CardWork::RunPurseCommand(const char* commands, const char* failureText,
@@ -155,10 +185,32 @@ Outcome CardWork::LoadPurse(const char* cardKeyIndex, const char* smKeyIndex, co
     reader->BinToCHex(counterOut, answer + 4, 2);
     reader->BinToCHex(balanceOut, answer, 4);
 
+    std::uint8_t processKey[8] = {};
+    if (Outcome key = LoadProcessKey(smKeyIndex, divData, answer, processKey); !key.Ok())
+        return key;
+    if (!LoadMac1Matches(*reader, processKey, answer, amount, terminal)) {
+        std::memset(processKey, 0, sizeof processKey);
+        return Outcome::Plain("医疗消费初始化MAC1出错!");
+    }
+    char mac2[9] = {};
+    MakeLoadMac2(*reader, processKey, amount, terminal, dateTime, mac2);
+    std::memset(processKey, 0, sizeof processKey);
+
+    std::memset(command, 0, sizeof command);
+    if (card->Credit_Load == nullptr || card->Credit_Load(dateTime, mac2, command) != 0)
+        return Outcome::Plain("没有取得圈存函数命令串！");
+    return RunCommittingCommand(command, "医疗圈存出错!错误编号为：", kLoadTacShort, 4, tacOut);
+}
+
+// The security module derives the process key from the card's answer to
+// INITIALIZE FOR LOAD; its text is wiped once converted.
+Outcome CardWork::LoadProcessKey(const char* smKeyIndex, const char* divData,
+                                 const std::uint8_t* initAnswer, std::uint8_t (&processKey)[8])
+{
     // Process data: card random, online counter, 80 00.
     char processData[17] = {};
-    reader->BinToCHex(processData, answer + 8, 4);
-    reader->BinToCHex(processData + 8, answer + 4, 2);
+    reader->BinToCHex(processData, initAnswer + 8, 4);
+    reader->BinToCHex(processData + 8, initAnswer + 4, 2);
     std::memcpy(processData + 12, "8000", 5);
     char keyText[100] = {};
     if (GetProcessKey(smKeyIndex, divData, processData, keyText) != 1)
@@ -167,37 +219,9 @@ Outcome CardWork::LoadPurse(const char* cardKeyIndex, const char* smKeyIndex, co
         std::memset(keyText, 0, sizeof keyText);
         return Outcome::Plain("加密机返回的过程密钥不正确！");
     }
-    std::uint8_t processKey[8] = {};
     reader->CHexToBin(processKey, keyText, 16);
     std::memset(keyText, 0, sizeof keyText);
-
-    // MAC1: old balance, amount, type, terminal.
-    std::uint8_t macInput[18] = {};
-    std::memcpy(macInput, answer, 4);
-    reader->CHexToBin(macInput + 4, amount, 8);
-    macInput[8] = kLoadType;
-    reader->CHexToBin(macInput + 9, terminal, 12);
-    std::uint8_t mac[8] = {};
-    reader->SingleMAC(processKey, kZeroVector, 15, macInput, mac);
-    if (std::memcmp(mac, answer + 12, 4) != 0) {
-        std::memset(processKey, 0, sizeof processKey);
-        return Outcome::Plain("医疗消费初始化MAC1出错!");
-    }
-
-    // MAC2: amount, type, terminal, date and time.
-    reader->CHexToBin(macInput, amount, 8);
-    macInput[4] = kLoadType;
-    reader->CHexToBin(macInput + 5, terminal, 12);
-    reader->CHexToBin(macInput + 11, dateTime, 14);
-    reader->SingleMAC(processKey, kZeroVector, sizeof macInput, macInput, mac);
-    std::memset(processKey, 0, sizeof processKey);
-    char mac2[9] = {};
-    reader->BinToCHex(mac2, mac, 4);
-
-    std::memset(command, 0, sizeof command);
-    if (card->Credit_Load == nullptr || card->Credit_Load(dateTime, mac2, command) != 0)
-        return Outcome::Plain("没有取得圈存函数命令串！");
-    return RunCommittingCommand(command, "医疗圈存出错!错误编号为：", kLoadTacShort, 4, tacOut);
+    return Outcome::Done();
 }
 
 // ---- Purchase --------------------------------------------------------------

@@ -115,6 +115,74 @@ int Smoke(const CardLibrary& library)
     return failures == 0 ? 0 : 1;
 }
 
+int ListFunctions()
+{
+    for (const auto& entry : ExportTable::All())
+        std::printf("%-20s %s\n", entry.name,
+                    *entry.kinds ? ExportTable::Signature(entry).c_str() : "(no arguments)");
+    return 0;
+}
+
+// "help" alone prints the usage; "help FUNCTION" the function's help.
+int Help(const std::vector<std::string>& args)
+{
+    if (args.size() == 1) {
+        Usage(stdout);
+        return 0;
+    }
+    if (args.size() == 2 && FunctionHelp::Print(args[1], stdout))
+        return 0;
+    std::fprintf(stderr, "unknown card function: %s (sicard list shows them)\n",
+                 args[1].c_str());
+    return 2;
+}
+
+// True when the library loaded and is the card library; otherwise says why.
+bool IsCardLibrary(const CardLibrary& library, const std::string& libraryPath)
+{
+    if (!library.Loaded()) {
+        std::fprintf(stderr, "cannot load the card library %s: %s\n", libraryPath.c_str(),
+                     library.Error().c_str());
+        return false;
+    }
+    if (library.Symbol("TolvarVersion") == nullptr || library.Symbol("TolvarSetOperatorUi") == nullptr) {
+        std::fprintf(stderr, "%s is not the card library: it lacks TolvarVersion or "
+                     "TolvarSetOperatorUi\n", libraryPath.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The commands that call into the library: it is loaded, its questions
+// and dialogs are routed, then the command runs.
+int RunOnLibrary(const std::string& libraryPath, const std::vector<std::string>& args)
+{
+    CardLibrary library(libraryPath);
+    if (!IsCardLibrary(library, libraryPath))
+        return 2;
+    // Questions and dialogs are answered on the terminal unless SICARD_UI
+    // asks for the library's own windows.
+    TerminalFrontEnd terminal(stdin, stdout);
+    const TolvarOperatorUi callbacks = terminal.Callbacks();
+    const char* ui = std::getenv("SICARD_UI");
+    if (ui == nullptr || std::strcmp(ui, "desktop") != 0)
+        library.Get<int (TOLVAR_CALL*)(const TolvarOperatorUi*)>("TolvarSetOperatorUi")(&callbacks);
+
+    const std::string& command = args[0];
+    if (command == "version") {
+        std::printf("%s\n", library.Get<const char* (TOLVAR_CALL*)()>("TolvarVersion")());
+        return 0;
+    }
+    if (command == "call" && args.size() >= 2)
+        return CallByName(library, {args.begin() + 1, args.end()}) == 1 ? 0 : 1;
+    if (command == "run")
+        return RunScript(library);
+    if (command == "smoke")
+        return Smoke(library);
+    Usage(stderr);
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -136,54 +204,9 @@ int main(int argc, char** argv)
         Usage(stdout);
         return 0;
     }
-    const std::string& command = args[0];
-    if (command == "list") {
-        for (const auto& entry : ExportTable::All())
-            std::printf("%-20s %s\n", entry.name,
-                        *entry.kinds ? ExportTable::Signature(entry).c_str() : "(no arguments)");
-        return 0;
-    }
-    if (command == "help") {
-        if (args.size() == 1) {
-            Usage(stdout);
-            return 0;
-        }
-        if (args.size() == 2 && FunctionHelp::Print(args[1], stdout))
-            return 0;
-        std::fprintf(stderr, "unknown card function: %s (sicard list shows them)\n",
-                     args[1].c_str());
-        return 2;
-    }
-
-    CardLibrary library(libraryPath);
-    if (!library.Loaded()) {
-        std::fprintf(stderr, "cannot load the card library %s: %s\n", libraryPath.c_str(),
-                     library.Error().c_str());
-        return 2;
-    }
-    if (library.Symbol("TolvarVersion") == nullptr || library.Symbol("TolvarSetOperatorUi") == nullptr) {
-        std::fprintf(stderr, "%s is not the card library: it lacks TolvarVersion or "
-                     "TolvarSetOperatorUi\n", libraryPath.c_str());
-        return 2;
-    }
-    // Questions and dialogs are answered on the terminal unless SICARD_UI
-    // asks for the library's own windows.
-    TerminalFrontEnd terminal(stdin, stdout);
-    const TolvarOperatorUi callbacks = terminal.Callbacks();
-    const char* ui = std::getenv("SICARD_UI");
-    if (ui == nullptr || std::strcmp(ui, "desktop") != 0)
-        library.Get<int (TOLVAR_CALL*)(const TolvarOperatorUi*)>("TolvarSetOperatorUi")(&callbacks);
-
-    if (command == "version") {
-        std::printf("%s\n", library.Get<const char* (TOLVAR_CALL*)()>("TolvarVersion")());
-        return 0;
-    }
-    if (command == "call" && args.size() >= 2)
-        return CallByName(library, {args.begin() + 1, args.end()}) == 1 ? 0 : 1;
-    if (command == "run")
-        return RunScript(library);
-    if (command == "smoke")
-        return Smoke(library);
-    Usage(stderr);
-    return 2;
+    if (args[0] == "list")
+        return ListFunctions();
+    if (args[0] == "help")
+        return Help(args);
+    return RunOnLibrary(libraryPath, args);
 }
