@@ -7,7 +7,8 @@
 # search, messages and dialogs through host callbacks, the purse flow on
 # simulated cards with the Linux build's sicard-smsim, the transports (a card
 # replaced while powered, pcsc on Wine's winscard.dll and on a test PC/SC
-# service with two empty readers), and the native message box,
+# service with two empty readers), the security-module link on a Winsock
+# that does not start, and the native message box,
 # question box and dialogs on an Xvfb display.
 # Needs the Linux build's sicard-smsim: run after scripts/test.sh (build/),
 # or name its folder: .ci/windows.sh [linux build folder]
@@ -105,13 +106,27 @@ mkdir -p "$drive_c/ports/COM2-sim"
 host ports
 unset SICARD_KEYSET SICARD_SIM_DIR SICARD_INI
 
+# A case in a copy of the host beside a system DLL of the tests' own (from
+# build-windows/bin/test-<dll>/), which Wine takes instead of its own by
+# the override given.
+host_beside() {  # case dll override
+  mkdir "$host_dir/$1"
+  cp "$host_dir"/*.dll "$host_dir/sicard-winhost.exe" "$host_dir/$1/"
+  cp "${SICARD_WINDOWS_BUILD:-$root/build-windows}/bin/test-$2/$2.dll" "$host_dir/$1/"
+  (cd "$host_dir/$1" && WINEDLLOVERRIDES=$3 wine ./sicard-winhost.exe "$1")
+}
+
 echo "== pcsc on a PC/SC service with two empty readers"
-# Wine's winscard.dll has no service behind it: a copy of the host takes the
-# test one (tests/windows/TestWinscard.cpp) from its own folder instead.
-mkdir "$host_dir/pcsc"
-cp "$host_dir"/*.dll "$host_dir/sicard-winhost.exe" "$host_dir/pcsc/"
-cp "${SICARD_WINDOWS_BUILD:-$root/build-windows}/bin/test-winscard/winscard.dll" "$host_dir/pcsc/"
-(cd "$host_dir/pcsc" && WINEDLLOVERRIDES=winscard=n wine ./sicard-winhost.exe pcsc)
+# Wine's winscard.dll has no service behind it: the test one
+# (tests/windows/TestWinscard.cpp) stands in.
+host_beside pcsc winscard winscard=n
+
+echo "== security-module link on a Winsock that does not start"
+# The test ws2_32.dll (tests/windows/TestWinsock.cpp), whose WSAStartup
+# fails. Native first, then built-in: the wineboot a new Wine session
+# starts inherits the override and needs the built-in one from its own
+# folder.
+host_beside winsock ws2_32 ws2_32=n,b
 
 echo "== native message box and dialogs"
 host native-ui

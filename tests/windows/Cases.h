@@ -31,3 +31,6 @@ void PortsCase();
 // The pcsc transport on a PC/SC service with two empty readers, "Test
 // Reader 0" and "Test Reader 1" (the test winscard.dll beside the host).
 void PcscCase();
+// The security-module link on a Winsock that does not start (the test
+// ws2_32.dll beside the host): one message per attempt, nothing left open.
+void WinsockCase();

@@ -1,7 +1,7 @@
 // sicard-winhost: the Windows test host. Loads TolvarICCard.dll from its
 // own folder and runs one case:
 //   sicard-winhost exports | primitives | files | link | callbacks | native-ui |
-//                  ports | pcsc | purse <sm port>
+//                  ports | pcsc | winsock | purse <sm port>
 // Exit status 0 when every check of the case passed.
 #include <cstdio>
 #include <cstdlib>
@@ -29,11 +29,13 @@ int main(int argc, char** argv)
         PortsCase();
     else if (which == "pcsc")
         PcscCase();
+    else if (which == "winsock")
+        WinsockCase();
     else if (which == "purse" && argc > 2)
         PurseCase(std::atoi(argv[2]));
     else {
         std::fprintf(stderr, "usage: sicard-winhost exports|primitives|files|link|callbacks|"
-                             "native-ui|ports|pcsc|purse <port>\n");
+                             "native-ui|ports|pcsc|winsock|purse <port>\n");
         return 2;
     }
     std::printf("%s: %s\n", which.c_str(), Checks::Failures() == 0 ? "passed" : "FAILED");
