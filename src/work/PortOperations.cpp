@@ -254,10 +254,11 @@ int CardWork::GetResetInfo(const char* serial, char* resetInfoOut)
         platform::OperatorUi::Show("无法识别卡片版本，不能生成复位信息!");
         return 0;
     }
+    // copy() never reads past the text, whatever length the layout gives.
     const std::string info = *prefix + std::string(serial, ResetInfoLayout::kSerialLength);
-    std::memcpy(resetInfoOut, info.data(), ResetInfoLayout::kLength);
+    info.copy(resetInfoOut, ResetInfoLayout::kLength);
     std::memset(resetInfo, 0, sizeof resetInfo);
-    std::memcpy(resetInfo, info.data(), ResetInfoLayout::kLength);
+    info.copy(resetInfo, ResetInfoLayout::kLength);
     return 1;
 }
 
