@@ -158,10 +158,22 @@ bool PrivateProfile::Store(const Content& content) const
     return MakeFolders(AtomicFile::ResolveLinks(path_)) && AtomicFile::Replace(path_, text);
 }
 
+struct PrivateProfile::Frozen {
+    std::optional<Content> content;  // nullopt: the file could not be read
+};
+
+PrivateProfile PrivateProfile::Snapshot() const
+{
+    PrivateProfile copy(path_);
+    copy.frozen_ = std::make_shared<const Frozen>(Frozen{Load()});
+    return copy;
+}
+
 std::optional<std::string> PrivateProfile::Find(const std::string& section,
                                                 const std::string& key) const
 {
-    const std::optional<Content> content = Load();
+    const std::optional<Content> loaded = frozen_ ? std::nullopt : Load();
+    const std::optional<Content>& content = frozen_ ? frozen_->content : loaded;
     if (!content)
         return std::nullopt;
     bool inSection = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -45,6 +46,13 @@ public:
     // digits give 0, a value beyond the int range saturates); the default
     // when the key is absent.
     int GetInt(const std::string& section, const std::string& key, int fallback) const;
+    // The file as it is now, read once: GetString and GetInt of the copy
+    // answer from that one reading, so that keys a writer stores together
+    // (WriteStrings) are read from the same write even when the file is
+    // replaced between two reads. Exists, CreateEmpty and the writes still
+    // act on the file itself.
+    PrivateProfile Snapshot() const;
+
     // Replaces the key in place or adds it (and its section) at the end.
     bool WriteString(const std::string& section, const std::string& key,
                      const std::string& value) const;
@@ -74,7 +82,11 @@ private:
     static void Put(Content& content, const std::string& section, const std::string& key,
                     const std::string& value);
 
+    // What a snapshot read; defined by each platform.
+    struct Frozen;
+
     std::string path_;
+    std::shared_ptr<const Frozen> frozen_;  // null: every read reads the file
 };
 
 }  // namespace platform

@@ -32,9 +32,49 @@ std::string PrivateCopyName(const std::string& path)
     return name;
 }
 
+// The file the reads go to: a snapshot's copy, or the file itself.
+const char* ReadPath(const std::string& path, const std::string* copy)
+{
+    return copy != nullptr && !copy->empty() ? copy->c_str() : path.c_str();
+}
+
 }  // namespace
 
+// A snapshot is a private copy of the file in the user's temporary folder,
+// read through the same private-profile functions and removed when the last
+// snapshot sharing it is gone. When no copy can be made the snapshot reads
+// the file itself, as an ordinary profile does.
+struct PrivateProfile::Frozen {
+    std::string copy;
+    Frozen() = default;
+    Frozen(const Frozen&) = delete;
+    Frozen& operator=(const Frozen&) = delete;
+    ~Frozen()
+    {
+        if (!copy.empty())
+            DeleteFileA(copy.c_str());
+    }
+};
+
 PrivateProfile::PrivateProfile(std::string path) : path_(std::move(path)) {}
+
+PrivateProfile PrivateProfile::Snapshot() const
+{
+    PrivateProfile snapshot(path_);
+    auto frozen = std::make_shared<Frozen>();
+    const AtomicFile::ReadResult current = AtomicFile::Read(path_, kMaxBytes);
+    char folder[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathA(sizeof folder, folder);
+    if ((current.status == AtomicFile::ReadStatus::Ok ||
+         current.status == AtomicFile::ReadStatus::Missing) &&
+        length > 0 && length < sizeof folder) {
+        const std::string copy = PrivateCopyName(std::string(folder) + "SiCard.ini");
+        if (!copy.empty() && AtomicFile::Replace(copy, current.text))
+            frozen->copy = copy;
+    }
+    snapshot.frozen_ = std::move(frozen);
+    return snapshot;
+}
 
 std::string PrivateProfile::SettingsPath()
 {
@@ -68,7 +108,8 @@ std::string PrivateProfile::GetString(const std::string& section, const std::str
     std::string value(bufferSize, '\0');
     const DWORD length =
         GetPrivateProfileStringA(section.c_str(), key.c_str(), fallback.c_str(), value.data(),
-                                 static_cast<DWORD>(bufferSize), path_.c_str());
+                                 static_cast<DWORD>(bufferSize),
+                                 ReadPath(path_, frozen_ ? &frozen_->copy : nullptr));
     value.resize(length < bufferSize ? length : bufferSize - 1);
     return value;
 }
@@ -76,7 +117,8 @@ std::string PrivateProfile::GetString(const std::string& section, const std::str
 int PrivateProfile::GetInt(const std::string& section, const std::string& key, int fallback) const
 {
     return static_cast<int>(
-        GetPrivateProfileIntA(section.c_str(), key.c_str(), fallback, path_.c_str()));
+        GetPrivateProfileIntA(section.c_str(), key.c_str(), fallback,
+                              ReadPath(path_, frozen_ ? &frozen_->copy : nullptr)));
 }
 
 bool PrivateProfile::WriteString(const std::string& section, const std::string& key,

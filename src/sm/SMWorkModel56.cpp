@@ -134,11 +134,13 @@ int SMWork::GetProcessKey56(const char* keyIndex, const char* divData, const cha
 
 // ---- The IK --------------------------------------------------------------
 
-// IKINDEX, IKLENGTH and IKVALUE of section SM; taken only when all three are
-// usable, so that a half-read IK never reaches a request.
+// IKINDEX, IKLENGTH and IKVALUE of section SM, from one reading of the file
+// (another process may store a new IK meanwhile); taken only when all three
+// are usable, so that a half-read IK never reaches a request.
 int SMWork::LoadIkFromSettings()
 {
-    const platform::PrivateProfile profile(platform::PrivateProfile::SettingsPath());
+    const platform::PrivateProfile profile =
+        platform::PrivateProfile(platform::PrivateProfile::SettingsPath()).Snapshot();
     const std::string index = profile.GetString("SM", "IKINDEX", "", sizeof ikIndex);
     const int length = profile.GetInt("SM", "IKLENGTH", -1);
     std::string value;

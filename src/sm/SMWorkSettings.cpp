@@ -36,12 +36,14 @@ int SMWork::LoadSettings()
         return 1;
     }
 
-    const std::string ip = profile.GetString(kSection, "IP", "", sizeof hostIP);
+    // The four values from one reading: they were stored together.
+    const platform::PrivateProfile settings = profile.Snapshot();
+    const std::string ip = settings.GetString(kSection, "IP", "", sizeof hostIP);
     std::snprintf(hostIP, sizeof hostIP, "%s", ip.c_str());
-    const int port = profile.GetInt(kSection, "PORT", -1);
+    const int port = settings.GetInt(kSection, "PORT", -1);
     hostPort = port;
-    smType = profile.GetInt(kSection, "SMTYPE", -1);
-    linkMode = profile.GetInt(kSection, "MODE", -1);
+    smType = settings.GetInt(kSection, "SMTYPE", -1);
+    linkMode = settings.GetInt(kSection, "MODE", -1);
     if (SettingsAreValid(port))
         return 1;
 

@@ -93,8 +93,10 @@ int CardWork::OpenPort()
         return 1;
     }
 
-    const std::string port = profile.GetString(kSection, kPortKey, "", sizeof portName);
-    const int type = profile.GetInt(kSection, kTypeKey, 0);
+    // The port and the model from one reading: they were stored together.
+    const platform::PrivateProfile settings = profile.Snapshot();
+    const std::string port = settings.GetString(kSection, kPortKey, "", sizeof portName);
+    const int type = settings.GetInt(kSection, kTypeKey, 0);
     const char* invalid = nullptr;
     if (!IsPortName(port))
         invalid = "INI文件中的PORT值设置错误或读取INI文件出错!";

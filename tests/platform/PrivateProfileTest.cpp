@@ -249,6 +249,27 @@ TEST_F(PrivateProfileTest, SeveralKeysLandTogetherOrNotAtAll)
     EXPECT_EQ(ReadAll(path), "[SM]\nIKINDEX=2\nIKLENGTH=32\nIKVALUE=AB\n");
 }
 
+// Keys stored together are read together: a snapshot answers every read
+// from its one reading, however often the file is replaced between reads.
+TEST_F(PrivateProfileTest, ASnapshotReadsKeysStoredTogetherFromOneWrite)
+{
+    ASSERT_TRUE(profile.WriteStrings("SM", {{"IKINDEX", "1"}, {"IKLENGTH", "32"}, {"IKVALUE", "AA"}}));
+    const PrivateProfile snapshot = profile.Snapshot();
+    EXPECT_EQ(snapshot.GetString("SM", "IKINDEX", "", 2), "1");
+    ASSERT_TRUE(profile.WriteStrings("SM", {{"IKINDEX", "2"}, {"IKLENGTH", "48"}, {"IKVALUE", "BB"}}));
+    EXPECT_EQ(snapshot.GetInt("SM", "IKLENGTH", -1), 32);
+    std::filesystem::remove(path);
+    EXPECT_EQ(snapshot.GetString("SM", "IKVALUE", "", 256), "AA");
+    EXPECT_EQ(snapshot.GetString("SM", "IKVALUE", "", 2), "A");  // still cut to the buffer
+
+    // A snapshot of a missing file answers the defaults, even after the file appears.
+    const PrivateProfile none = profile.Snapshot();
+    ASSERT_TRUE(profile.WriteString("SM", "IKINDEX", "3"));
+    EXPECT_EQ(none.GetString("SM", "IKINDEX", "none", 8), "none");
+    EXPECT_EQ(none.GetInt("SM", "IKLENGTH", -1), -1);
+    EXPECT_EQ(profile.GetString("SM", "IKINDEX", "", 8), "3");
+}
+
 // A process killed at any step of a write leaves the old settings or the
 // new ones, whole; the next read removes the temporary it left.
 TEST_F(PrivateProfileTest, AProcessKilledWhileWritingLeavesTheOldOrTheNewFile)

@@ -248,6 +248,23 @@ void SettingsGroup(const std::string& folder)
     Checks::That(!profile.WriteStrings("SM", {{"IKINDEX", "3"}, {"IKVALUE", "00\r\nIKINDEX=9"}}),
                  "a value with a line break is refused");
     Checks::Equal(ReadText(path), written, "a refused group changes nothing");
+
+    // A snapshot answers from one reading: a group stored after it is not mixed in.
+    char temp[MAX_PATH + 1] = {};
+    GetTempPathA(sizeof temp, temp);
+    {
+        const platform::PrivateProfile snapshot = profile.Snapshot();
+        Checks::Equal(static_cast<long>(Matching(temp, "SiCard.ini.keys.").size()), 1,
+                      "a snapshot reads a private copy");
+        Checks::That(profile.WriteStrings("SM", {{"IKINDEX", "4"}, {"IKVALUE", "44556677"}}),
+                     "a new group is stored after the snapshot");
+        Checks::Equal(snapshot.GetString("SM", "IKINDEX", "", 16), "2", "the snapshot's index");
+        Checks::Equal(snapshot.GetString("SM", "IKVALUE", "", 16), "00112233",
+                      "the snapshot's value");
+        Checks::Equal(profile.GetString("SM", "IKVALUE", "", 16), "44556677", "the file's value");
+    }
+    Checks::Equal(static_cast<long>(Matching(temp, "SiCard.ini.keys.").size()), 0,
+                  "the snapshot's copy is removed with it");
 }
 
 }  // namespace
