@@ -15,21 +15,27 @@ namespace {
 
 using storage::AtomicFile;
 
-// "<path>.keys." and 16 random hexadecimal digits; empty when the system
-// gives no random numbers.
-std::string PrivateCopyName(const std::string& path)
+// 16 random hexadecimal digits; empty when the system gives no random numbers.
+std::string RandomDigits()
 {
     unsigned char random[8];
     if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, random, sizeof random,
                                         BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
         return {};
     static constexpr char kDigits[] = "0123456789abcdef";
-    std::string name = path + ".keys.";
+    std::string digits;
     for (unsigned char byte : random) {
-        name += kDigits[byte >> 4];
-        name += kDigits[byte & 0x0F];
+        digits += kDigits[byte >> 4];
+        digits += kDigits[byte & 0x0F];
     }
-    return name;
+    return digits;
+}
+
+// "<path>.keys." and random digits; empty without random numbers.
+std::string PrivateCopyName(const std::string& path)
+{
+    const std::string digits = RandomDigits();
+    return digits.empty() ? std::string() : path + ".keys." + digits;
 }
 
 // The file the reads go to: a snapshot's copy, or the file itself.
@@ -42,15 +48,20 @@ const char* ReadPath(const std::string& path, const std::string* copy)
 
 // A snapshot is a private copy of the file in the user's temporary folder,
 // read through the same private-profile functions and removed when the last
-// snapshot sharing it is gone. When no copy can be made the snapshot reads
-// the file itself, as an ordinary profile does.
+// snapshot sharing it is gone. It is named as a temporary of AtomicFile, so
+// that the next snapshot removes a copy a killed process left behind; the
+// handle held on it keeps that sweep off a copy still in use. When no copy
+// can be made the snapshot reads the file itself, as an ordinary profile does.
 struct PrivateProfile::Frozen {
     std::string copy;
+    HANDLE held = INVALID_HANDLE_VALUE;
     Frozen() = default;
     Frozen(const Frozen&) = delete;
     Frozen& operator=(const Frozen&) = delete;
     ~Frozen()
     {
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
         if (!copy.empty())
             DeleteFileA(copy.c_str());
     }
@@ -65,12 +76,22 @@ PrivateProfile PrivateProfile::Snapshot() const
     const AtomicFile::ReadResult current = AtomicFile::Read(path_, kMaxBytes);
     char folder[MAX_PATH + 1] = {};
     const DWORD length = GetTempPathA(sizeof folder, folder);
+    const std::string digits = RandomDigits();
     if ((current.status == AtomicFile::ReadStatus::Ok ||
          current.status == AtomicFile::ReadStatus::Missing) &&
-        length > 0 && length < sizeof folder) {
-        const std::string copy = PrivateCopyName(std::string(folder) + "SiCard.ini");
-        if (!copy.empty() && AtomicFile::Replace(copy, current.text))
-            frozen->copy = copy;
+        length > 0 && length < sizeof folder && !digits.empty()) {
+        const std::string base = std::string(folder) + "SiCard.ini";
+        AtomicFile::RemoveStaleTemporaries(base);
+        const std::string copy = base + ".tmp." + digits;
+        if (AtomicFile::Replace(copy, current.text)) {
+            frozen->held = CreateFileA(copy.c_str(), GENERIC_READ,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (frozen->held != INVALID_HANDLE_VALUE)
+                frozen->copy = copy;
+            else
+                DeleteFileA(copy.c_str());
+        }
     }
     snapshot.frozen_ = std::move(frozen);
     return snapshot;

@@ -250,12 +250,16 @@ void SettingsGroup(const std::string& folder)
     Checks::Equal(ReadText(path), written, "a refused group changes nothing");
 
     // A snapshot answers from one reading: a group stored after it is not mixed in.
+    // A copy a killed process left behind is removed by the next snapshot.
     char temp[MAX_PATH + 1] = {};
     GetTempPathA(sizeof temp, temp);
+    WritePlain(std::string(temp) + "SiCard.ini.tmp.0123456789abcdef", before);
     {
         const platform::PrivateProfile snapshot = profile.Snapshot();
-        Checks::Equal(static_cast<long>(Matching(temp, "SiCard.ini.keys.").size()), 1,
-                      "a snapshot reads a private copy");
+        const std::vector<std::string> copies = Matching(temp, "SiCard.ini.tmp.");
+        Checks::Equal(static_cast<long>(copies.size()), 1, "a snapshot reads a private copy");
+        Checks::That(copies.size() == 1 && copies.front() != "SiCard.ini.tmp.0123456789abcdef",
+                     "the stale copy is gone, the snapshot's own stays");
         Checks::That(profile.WriteStrings("SM", {{"IKINDEX", "4"}, {"IKVALUE", "44556677"}}),
                      "a new group is stored after the snapshot");
         Checks::Equal(snapshot.GetString("SM", "IKINDEX", "", 16), "2", "the snapshot's index");
@@ -263,7 +267,7 @@ void SettingsGroup(const std::string& folder)
                       "the snapshot's value");
         Checks::Equal(profile.GetString("SM", "IKVALUE", "", 16), "44556677", "the file's value");
     }
-    Checks::Equal(static_cast<long>(Matching(temp, "SiCard.ini.keys.").size()), 0,
+    Checks::Equal(static_cast<long>(Matching(temp, "SiCard.ini.tmp.").size()), 0,
                   "the snapshot's copy is removed with it");
 }
 
