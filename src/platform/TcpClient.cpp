@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -20,10 +19,6 @@ namespace platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A peer that has more than this waiting between two requests is not a
-// machine answering requests; the connection is given up.
-constexpr std::size_t kMostDiscarded = 64 * 1024;
 
 // Waits until `fd` reports one of `events` (or an error or hang-up, which
 // the next call on it tells apart); false once the deadline has passed.

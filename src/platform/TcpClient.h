@@ -60,6 +60,9 @@ private:
     using Deadline = std::optional<std::chrono::steady_clock::time_point>;
     // ReceiveSome found nothing after all, or was interrupted: try again.
     static constexpr long kTryAgain = -2;
+    // A peer that has more than this waiting between two requests is not a
+    // machine answering requests; the connection is given up.
+    static constexpr std::size_t kMostDiscarded = 64 * 1024;
 
     // When a wait of `seconds` that starts now ends; none for 0 (no limit).
     static Deadline DeadlineAfter(int seconds);

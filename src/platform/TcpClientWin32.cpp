@@ -8,21 +8,15 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 
 namespace platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A peer that has more than this waiting between two requests is not a
-// machine answering requests; the connection is given up.
-constexpr std::size_t kMostDiscarded = 64 * 1024;
 
 // Waits until `s` can be read from (data, an orderly close or an error,
 // which the next recv tells apart); false once the deadline has passed or

@@ -1,6 +1,5 @@
 // Services of the PSAM in the reader's second slot, and the key
 // diversification that the PSAM-assisted operations share.
-#include <cstdio>
 #include <cstring>
 #include <string>
 
