@@ -90,6 +90,25 @@ bool NoteTemporary(AtomicFile::Step step)
     return true;
 }
 
+// A forked child killed and reaped no later than the end of the scope, so
+// that no failed assertion leaves it running.
+struct KilledChild {
+    pid_t pid;
+    explicit KilledChild(pid_t child) : pid(child) {}
+    KilledChild(const KilledChild&) = delete;
+    KilledChild& operator=(const KilledChild&) = delete;
+    ~KilledChild() { Kill(); }
+
+    void Kill()
+    {
+        if (pid <= 0)
+            return;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+};
+
 // Runs a save of `contents` in a child that the hook stops; returns the
 // child's wait status.
 int SaveInChild(const std::string& path, std::uint8_t contents, AtomicFile::StepHook hook)
@@ -137,16 +156,19 @@ TEST(ImageWriteTest, LoadRemovesOnlyTemporariesThatNoWriterHolds)
         sim::ImageStore::Save(path, Card(0x02));
         ::_exit(0);
     }
+    // Only the writer holds the pipe's writing end now: should it die before
+    // its step, the read below ends instead of waiting for ever.
+    ::close(ready[1]);
+    KilledChild held{writer};
     char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);  // the writer holds its written temporary
+    const ssize_t got = ::read(ready[0], &byte, 1);
+    ::close(ready[0]);
+    ASSERT_EQ(got, 1) << "the writer died before holding its written temporary";
     EXPECT_EQ(Contents(path), 0x01);
     EXPECT_EQ(Entries(dir).size(), 2u) << "the living writer's temporary must stay";
     EXPECT_EQ(Entries(dir).count("user.json.tmp.4242"), 0u);
 
-    ::kill(writer, SIGKILL);
-    ::waitpid(writer, nullptr, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
+    held.Kill();
     EXPECT_EQ(Contents(path), 0x01);
     EXPECT_EQ(Entries(dir), std::set<std::string>{"user.json"});
 }
