@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -43,14 +42,6 @@ std::set<std::string> Entries(const TempDir& dir)
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
         names.insert(entry.path().filename().string());
     return names;
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // The hooks run in forked children or in this process; plain statics do.
@@ -191,7 +182,7 @@ TEST(ImageWriteTest, TemporariesArePrivateUnpredictableAndFollowNoLink)
     sim::ImageStore::Save(path, Card(0x03));
     AtomicFile::SetStepHook(nullptr);
 
-    EXPECT_EQ(ReadAll(victim), "untouched");
+    EXPECT_EQ(ReadFile(victim), "untouched");
     EXPECT_EQ(Contents(path), 0x03);
     ASSERT_EQ(temporariesSeen.size(), 2u);
     EXPECT_NE(temporariesSeen[0].first, temporariesSeen[1].first);

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -22,14 +21,6 @@
 namespace {
 
 using platform::PrivateProfile;
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void WriteAll(const std::string& path, const std::string& text)
 {
@@ -120,7 +111,7 @@ TEST_F(PrivateProfileTest, AWriteReplacesTheKeyInPlaceAndKeepsEveryOtherLine)
         "; operator settings\n[Reader]\nport=COM1\n# a note\nREADERTYPE=0\n\n[Other]\nx = 1\n";
     WriteAll(path, before);
     ASSERT_TRUE(profile.WriteString("READER", "PORT", "USB2"));
-    EXPECT_EQ(ReadAll(path),
+    EXPECT_EQ(ReadFile(path),
               "; operator settings\n[Reader]\nport=USB2\n# a note\nREADERTYPE=0\n\n[Other]\nx = 1\n");
 }
 
@@ -129,7 +120,7 @@ TEST_F(PrivateProfileTest, ANewKeyJoinsItsSectionAndANewSectionGoesAtTheEnd)
     WriteAll(path, "[READER]\nPORT=COM1\n\n[X]\ny=2\n");
     ASSERT_TRUE(profile.WriteString("reader", "READERTYPE", "1"));
     ASSERT_TRUE(profile.WriteString("SM", "IKVALUE", "00112233"));
-    EXPECT_EQ(ReadAll(path),
+    EXPECT_EQ(ReadFile(path),
               "[READER]\nPORT=COM1\nREADERTYPE=1\n\n[X]\ny=2\n[SM]\nIKVALUE=00112233\n");
     EXPECT_EQ(profile.GetString("SM", "IKVALUE", "", 256), "00112233");
 }
@@ -138,7 +129,7 @@ TEST_F(PrivateProfileTest, WindowsLineEndingsArePreserved)
 {
     WriteAll(path, "[READER]\r\nPORT=COM1\r\n");
     ASSERT_TRUE(profile.WriteString("READER", "READERTYPE", "2"));
-    EXPECT_EQ(ReadAll(path), "[READER]\r\nPORT=COM1\r\nREADERTYPE=2\r\n");
+    EXPECT_EQ(ReadFile(path), "[READER]\r\nPORT=COM1\r\nREADERTYPE=2\r\n");
 }
 
 TEST_F(PrivateProfileTest, FilesAreCreatedPrivateAndStayPrivate)
@@ -185,7 +176,7 @@ TEST_F(PrivateProfileTest, EachLineKeepsItsEndingAndNewLinesTakeTheFirstOne)
     for (const auto& c : cases) {
         WriteAll(path, c.before);
         ASSERT_TRUE(profile.WriteString("READER", c.key, "2"));
-        EXPECT_EQ(ReadAll(path), c.after) << c.before;
+        EXPECT_EQ(ReadFile(path), c.after) << c.before;
     }
 }
 
@@ -194,7 +185,7 @@ TEST_F(PrivateProfileTest, AByteOrderMarkIsReadPastAndKept)
     WriteAll(path, "\xEF\xBB\xBF[SM]\r\nIP=10.0.0.1\r\n");
     EXPECT_EQ(profile.GetString("SM", "IP", "", 16), "10.0.0.1");
     ASSERT_TRUE(profile.WriteString("SM", "PORT", "6666"));
-    EXPECT_EQ(ReadAll(path), "\xEF\xBB\xBF[SM]\r\nIP=10.0.0.1\r\nPORT=6666\r\n");
+    EXPECT_EQ(ReadFile(path), "\xEF\xBB\xBF[SM]\r\nIP=10.0.0.1\r\nPORT=6666\r\n");
 }
 
 // An operator may keep the settings elsewhere and link them in place: the
@@ -206,7 +197,7 @@ TEST_F(PrivateProfileTest, ALinkedFileIsUpdatedWhereItLies)
     std::filesystem::create_symlink("real/SiCard.ini", path);
     ASSERT_TRUE(profile.WriteString("READER", "PORT", "COM2"));
     EXPECT_TRUE(std::filesystem::is_symlink(path));
-    EXPECT_EQ(ReadAll(dir.File("real/SiCard.ini")), "[READER]\nPORT=COM2\n");
+    EXPECT_EQ(ReadFile(dir.File("real/SiCard.ini")), "[READER]\nPORT=COM2\n");
     EXPECT_EQ(Entries(dir.Path() / "real"), std::set<std::string>{"SiCard.ini"});
 
     // A link whose file does not exist yet: the file is made where it points.
@@ -214,7 +205,7 @@ TEST_F(PrivateProfileTest, ALinkedFileIsUpdatedWhereItLies)
     std::filesystem::create_symlink("real/New.ini", dangling);
     ASSERT_TRUE(PrivateProfile(dangling).WriteString("SM", "IP", "10.0.0.2"));
     EXPECT_TRUE(std::filesystem::is_symlink(dangling));
-    EXPECT_EQ(ReadAll(dir.File("real/New.ini")), "[SM]\nIP=10.0.0.2\n");
+    EXPECT_EQ(ReadFile(dir.File("real/New.ini")), "[SM]\nIP=10.0.0.2\n");
 }
 
 // A folder, a FIFO or a device at the path is never read (a FIFO would
@@ -242,11 +233,11 @@ TEST_F(PrivateProfileTest, SeveralKeysLandTogetherOrNotAtAll)
 {
     WriteAll(path, "[SM]\nIKINDEX=1\n");
     ASSERT_TRUE(profile.WriteStrings("SM", {{"IKINDEX", "2"}, {"IKLENGTH", "32"}, {"IKVALUE", "AB"}}));
-    EXPECT_EQ(ReadAll(path), "[SM]\nIKINDEX=2\nIKLENGTH=32\nIKVALUE=AB\n");
+    EXPECT_EQ(ReadFile(path), "[SM]\nIKINDEX=2\nIKLENGTH=32\nIKVALUE=AB\n");
     // A line break would smuggle a line of its own into the file.
     EXPECT_FALSE(profile.WriteStrings("SM", {{"IKINDEX", "3"}, {"IKVALUE", "AB\n[READER]"}}));
     EXPECT_FALSE(profile.WriteString("SM", "IP\r", "1"));
-    EXPECT_EQ(ReadAll(path), "[SM]\nIKINDEX=2\nIKLENGTH=32\nIKVALUE=AB\n");
+    EXPECT_EQ(ReadFile(path), "[SM]\nIKINDEX=2\nIKLENGTH=32\nIKVALUE=AB\n");
 }
 
 // Keys stored together are read together: a snapshot answers every read
@@ -291,7 +282,7 @@ TEST_F(PrivateProfileTest, AProcessKilledWhileWritingLeavesTheOldOrTheNewFile)
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
         EXPECT_EQ(profile.GetString("SM", "IKINDEX", "", 2), step == Step::Renamed ? "2" : "1");
-        EXPECT_EQ(ReadAll(path), step == Step::Renamed ? after : before);
+        EXPECT_EQ(ReadFile(path), step == Step::Renamed ? after : before);
         EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{"SiCard.ini"});
     }
 }

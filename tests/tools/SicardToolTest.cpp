@@ -36,13 +36,7 @@ protected:
         return SessionRun{run.status, run.output, run.output + ReadFile(dir.File("errors"))};
     }
 
-    std::string Settings() const
-    {
-        std::ifstream file(dir.File("SiCard.ini"));
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+    std::string Settings() const { return ReadFile(dir.File("SiCard.ini")); }
 
     TempDir dir;
 };
