@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "AtomicWriteProbe.h"
 #include "ScopedEnv.h"
 #include "TempDir.h"
 #include "file/AtomicFile.h"
@@ -20,45 +21,12 @@
 
 namespace {
 
+using atomicwrite::Entries;
 using platform::PrivateProfile;
 
 void WriteAll(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
-}
-
-std::set<std::string> Entries(const std::filesystem::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
-// The write hooks run in forked children or in this process; plain statics do.
-storage::AtomicFile::Step stopAt = storage::AtomicFile::Step::Created;
-std::string watchedFolder;
-std::vector<std::pair<std::string, mode_t>> temporariesSeen;
-
-bool KillHere(storage::AtomicFile::Step step)
-{
-    if (step == stopAt)
-        raise(SIGKILL);
-    return true;
-}
-
-// Notes the temporary file of a write (name and mode) when it is created.
-bool NoteTemporary(storage::AtomicFile::Step step)
-{
-    if (step != storage::AtomicFile::Step::Created)
-        return true;
-    for (const auto& entry : std::filesystem::directory_iterator(watchedFolder)) {
-        struct stat info {};
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("SiCard.ini.tmp.", 0) == 0 && lstat(entry.path().c_str(), &info) == 0)
-            temporariesSeen.emplace_back(name, info.st_mode & 07777);
-    }
-    return true;
 }
 
 class PrivateProfileTest : public testing::Test {
@@ -271,15 +239,9 @@ TEST_F(PrivateProfileTest, AProcessKilledWhileWritingLeavesTheOldOrTheNewFile)
     for (Step step : {Step::Created, Step::Written, Step::Synced, Step::Renamed}) {
         SCOPED_TRACE(int(step));
         WriteAll(path, before);
-        stopAt = step;
-        const pid_t child = fork();
-        if (child == 0) {
-            storage::AtomicFile::SetStepHook(KillHere);
+        const int status = atomicwrite::KilledAt(step, [&] {
             profile.WriteStrings("SM", {{"IKINDEX", "2"}, {"IKLENGTH", "6"}, {"IKVALUE", "222222"}});
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
+        });
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
         EXPECT_EQ(profile.GetString("SM", "IKINDEX", "", 2), step == Step::Renamed ? "2" : "1");
         EXPECT_EQ(ReadFile(path), step == Step::Renamed ? after : before);
@@ -289,12 +251,10 @@ TEST_F(PrivateProfileTest, AProcessKilledWhileWritingLeavesTheOldOrTheNewFile)
 
 TEST_F(PrivateProfileTest, TemporariesArePrivateAndUnpredictable)
 {
-    watchedFolder = dir.Path().string();
-    temporariesSeen.clear();
-    storage::AtomicFile::SetStepHook(NoteTemporary);
+    atomicwrite::TemporaryWatch watch(dir.Path().string(), "SiCard.ini.tmp.");
     ASSERT_TRUE(profile.WriteString("SM", "IKVALUE", "AA"));
     ASSERT_TRUE(profile.WriteString("SM", "IKVALUE", "BB"));
-    storage::AtomicFile::SetStepHook(nullptr);
+    const atomicwrite::TemporaryWatch::Seen temporariesSeen = watch.Stop();
     ASSERT_EQ(temporariesSeen.size(), 2u);
     EXPECT_NE(temporariesSeen[0].first, temporariesSeen[1].first);
     for (const auto& [name, mode] : temporariesSeen)
