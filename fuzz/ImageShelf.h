@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,6 @@ class ImageShelf {
 public:
     static const ImageShelf& Get();
 
-    std::size_t Count() const { return texts_.size(); }
     // A fresh image number `index` modulo the count.
     sim::CardImage Image(std::size_t index) const;
     // The JSON file text of image `index` modulo the count.

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
+#include <utility>
 
 #include "BenchCards.h"
 
@@ -52,9 +53,9 @@ void SimTransport(benchmark::State& state, Size size, bool change)
 
 void Engine(benchmark::State& state, Size size, bool change)
 {
-    const sim::CardImage image = Image(size);
+    sim::CardImage image = Image(size);
     state.counters["image_bytes"] = static_cast<double>(benchcards::ImageBytes(image));
-    benchcards::EngineCard card(Image(size));
+    benchcards::EngineCard card(std::move(image));
     Commands(state, card, change);
 }
 

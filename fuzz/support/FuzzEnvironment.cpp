@@ -62,9 +62,12 @@ void FuzzEnvironment::PinMakerLibraries()
     }
 }
 
-bool FuzzEnvironment::WriteFile(const std::string& path, const std::string& text)
+void FuzzEnvironment::WriteFile(const std::string& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    return static_cast<bool>(out.flush());
+    if (!out.flush()) {
+        std::perror(("sicard fuzz: cannot write " + path).c_str());
+        std::abort();
+    }
 }

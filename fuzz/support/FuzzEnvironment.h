@@ -18,6 +18,7 @@ public:
     // the fuzzer runs, and the drivers free their libraries after every use.
     static void PinMakerLibraries();
 
-    // Writes `text` to `path`; false when it could not.
-    static bool WriteFile(const std::string& path, const std::string& text);
+    // Writes `text` to `path`; aborts when it could not, so that no run
+    // goes on with what an earlier one left there.
+    static void WriteFile(const std::string& path, const std::string& text);
 };

@@ -14,7 +14,6 @@ QuietFrontEnd& QuietFrontEnd::Install()
 
 int QuietFrontEnd::MessageBox(TolvarMessageKind kind, const std::string&)
 {
-    ++messages;
     if (kind == TOLVAR_MESSAGE_QUESTION)
         return answerOk ? TOLVAR_ANSWER_OK : TOLVAR_ANSWER_CANCEL;
     return TOLVAR_ANSWER_OK;

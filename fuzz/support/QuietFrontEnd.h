@@ -1,12 +1,10 @@
 #pragma once
 
-#include <cstddef>
-
 #include "platform/UiFrontEnd.h"
 
-// An operator who reads nothing: messages are counted, not printed (a fuzz
-// run would otherwise spend its time on the terminal), questions get the
-// chosen answer and the settings dialogs are cancelled.
+// An operator who reads nothing: messages are not printed (a fuzz run
+// would otherwise spend its time on the terminal), questions get the chosen
+// answer and the settings dialogs are cancelled.
 class QuietFrontEnd final : public platform::UiFrontEnd {
 public:
     // Installs a quiet operator as the library's front end and returns it.
@@ -17,5 +15,4 @@ public:
     int SmDialog(TolvarSmDialog&) override { return TOLVAR_ANSWER_CANCEL; }
 
     bool answerOk = false;
-    std::size_t messages = 0;
 };

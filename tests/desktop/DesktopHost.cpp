@@ -1,7 +1,6 @@
 #include "DesktopHost.h"
 
 #include <fstream>
-#include <sstream>
 
 DesktopHost::DesktopHost()
     : ui_("SICARD_UI", "desktop"),
@@ -15,10 +14,7 @@ DesktopHost::DesktopHost()
 
 std::string DesktopHost::Settings() const
 {
-    std::ifstream in(dir_.File("SiCard.ini"));
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return ReadFile(dir_.File("SiCard.ini"));
 }
 
 std::vector<std::string> DesktopHost::Log() const

@@ -6,25 +6,17 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "DesktopHost.h"
 #include "DesktopTest.h"
 #include "PendingCall.h"
 #include "SimulatedPort.h"
+#include "TempDir.h"
 #include "platform/DesktopFrontEnd.h"
 
 namespace {
 
 constexpr const char* kCaption = "TolvarICCard";
-
-std::string Contents(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The helper found first on the driver path records the request it was
 // given, then hands it to the real helper: what the window shows is what
@@ -46,7 +38,7 @@ TEST_F(DesktopTest, AFailingCallShowsItsMessageAndReturnsAfterOk)
     operator_.Keys(box, "Return");
     EXPECT_EQ(call.Result(), 0);
     EXPECT_TRUE(operator_.WaitGone(box));
-    EXPECT_NE(Contents(host.Folder() + "/request.txt")
+    EXPECT_NE(ReadFile(host.Folder() + "/request.txt")
                   .find("caption=TolvarICCard\nkind=plain\ntext=没有需要关闭的端口!\nok=确定\n"),
               std::string::npos);
     EXPECT_EQ(host.Log(), std::vector<std::string>{"plain\t没有需要关闭的端口!"});
@@ -91,7 +83,7 @@ TEST_P(QuestionTest, TheOpenPortQuestionIsAnsweredInItsWindow)
     operator_.Screenshot(question, "desktop-question");
     operator_.Keys(question, c.answerKey);
     EXPECT_EQ(call.Result(), c.result);
-    const std::string settings = Contents(port.File("SiCard.ini"));
+    const std::string settings = ReadFile(port.File("SiCard.ini"));
     EXPECT_NE(settings.find(std::string("PORT=") + c.storedPort), std::string::npos) << settings;
     ScopedEnv headless("SICARD_UI", "headless");
     EXPECT_EQ(port.Get<int (*)()>("ClosePort")(), c.closeAfterwards);

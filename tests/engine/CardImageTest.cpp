@@ -153,7 +153,6 @@ TEST(CardImageTest, MalformedImagesEndInTheLoadersErrorWithoutQuotingValues)
             const std::string message = e.what();
             EXPECT_NE(message.find(path + ": "), std::string::npos) << message;
             EXPECT_NE(message.find(c.fault), std::string::npos) << message;
-            EXPECT_EQ(message.find(secret.substr(0, 8)), std::string::npos) << message;
             EXPECT_EQ(message.find(secret.substr(0, 4)), std::string::npos) << message;
         } catch (const std::exception& e) {
             ADD_FAILURE() << "escaped the loader as " << typeid(e).name();

@@ -4,17 +4,15 @@
 // nor redirected, and a living writer's temporary is left alone.
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "AtomicWriteProbe.h"
 #include "CardFactory.h"
 #include "ImageStore.h"
 #include "TempDir.h"
@@ -22,6 +20,7 @@
 
 namespace {
 
+using atomicwrite::Entries;
 using storage::AtomicFile;
 
 sim::CardImage Card(std::uint8_t contents)
@@ -37,34 +36,8 @@ std::uint8_t Contents(const std::string& path)
     return sim::ImageStore::Load(path).memory.data.at(0);
 }
 
-std::set<std::string> Entries(const TempDir& dir)
-{
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The hooks run in forked children or in this process; plain statics do.
-AtomicFile::Step stopAt = AtomicFile::Step::Created;
+// The hook runs in a forked child; a plain static does.
 int readyFd = -1;
-std::string watchedFolder;
-std::vector<std::pair<std::string, mode_t>> temporariesSeen;
-
-bool KillHere(AtomicFile::Step step)
-{
-    if (step == stopAt)
-        ::raise(SIGKILL);
-    return true;
-}
 
 // Tells the parent that the temporary is written, then waits to be killed.
 bool HoldHere(AtomicFile::Step step)
@@ -76,34 +49,24 @@ bool HoldHere(AtomicFile::Step step)
     return true;
 }
 
-bool NoteTemporary(AtomicFile::Step step)
-{
-    if (step != AtomicFile::Step::Created)
-        return true;
-    for (const auto& entry : std::filesystem::directory_iterator(watchedFolder)) {
-        const std::string name = entry.path().filename().string();
-        struct stat info {};
-        if (name.rfind("user.json.tmp.", 0) == 0 && ::lstat(entry.path().c_str(), &info) == 0 &&
-            S_ISREG(info.st_mode))
-            temporariesSeen.emplace_back(name, info.st_mode & 07777);
-    }
-    return true;
-}
+// A forked child killed and reaped no later than the end of the scope, so
+// that no failed assertion leaves it running.
+struct KilledChild {
+    pid_t pid;
+    explicit KilledChild(pid_t child) : pid(child) {}
+    KilledChild(const KilledChild&) = delete;
+    KilledChild& operator=(const KilledChild&) = delete;
+    ~KilledChild() { Kill(); }
 
-// Runs a save of `contents` in a child that the hook stops; returns the
-// child's wait status.
-int SaveInChild(const std::string& path, std::uint8_t contents, AtomicFile::StepHook hook)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        AtomicFile::SetStepHook(hook);
-        sim::ImageStore::Save(path, Card(contents));
-        ::_exit(0);
+    void Kill()
+    {
+        if (pid <= 0)
+            return;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        pid = -1;
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return status;
-}
+};
 
 TEST(ImageWriteTest, AProcessKilledAtAnyStepLeavesTheOldOrTheNewImageWhole)
 {
@@ -113,11 +76,11 @@ TEST(ImageWriteTest, AProcessKilledAtAnyStepLeavesTheOldOrTheNewImageWhole)
         TempDir dir;
         const std::string path = dir.File("user.json");
         sim::ImageStore::Save(path, Card(0x01));
-        stopAt = step;
-        const int status = SaveInChild(path, 0x02, KillHere);
+        const int status =
+            atomicwrite::KilledAt(step, [&] { sim::ImageStore::Save(path, Card(0x02)); });
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
         EXPECT_EQ(Contents(path), step == Step::Renamed ? 0x02 : 0x01);
-        EXPECT_EQ(Entries(dir), std::set<std::string>{"user.json"});
+        EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{"user.json"});
     }
 }
 
@@ -137,18 +100,21 @@ TEST(ImageWriteTest, LoadRemovesOnlyTemporariesThatNoWriterHolds)
         sim::ImageStore::Save(path, Card(0x02));
         ::_exit(0);
     }
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);  // the writer holds its written temporary
-    EXPECT_EQ(Contents(path), 0x01);
-    EXPECT_EQ(Entries(dir).size(), 2u) << "the living writer's temporary must stay";
-    EXPECT_EQ(Entries(dir).count("user.json.tmp.4242"), 0u);
-
-    ::kill(writer, SIGKILL);
-    ::waitpid(writer, nullptr, 0);
-    ::close(ready[0]);
+    // Only the writer holds the pipe's writing end now: should it die before
+    // its step, the read below ends instead of waiting for ever.
     ::close(ready[1]);
+    KilledChild held{writer};
+    char byte = 0;
+    const ssize_t got = ::read(ready[0], &byte, 1);
+    ::close(ready[0]);
+    ASSERT_EQ(got, 1) << "the writer died before holding its written temporary";
     EXPECT_EQ(Contents(path), 0x01);
-    EXPECT_EQ(Entries(dir), std::set<std::string>{"user.json"});
+    EXPECT_EQ(Entries(dir.Path()).size(), 2u) << "the living writer's temporary must stay";
+    EXPECT_EQ(Entries(dir.Path()).count("user.json.tmp.4242"), 0u);
+
+    held.Kill();
+    EXPECT_EQ(Contents(path), 0x01);
+    EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{"user.json"});
 }
 
 TEST(ImageWriteTest, TemporariesArePrivateUnpredictableAndFollowNoLink)
@@ -162,14 +128,12 @@ TEST(ImageWriteTest, TemporariesArePrivateUnpredictableAndFollowNoLink)
     std::ofstream(victim) << "untouched";
     ASSERT_EQ(::symlink(victim.c_str(), (path + ".tmp." + std::to_string(::getpid())).c_str()), 0);
 
-    watchedFolder = dir.Path().string();
-    temporariesSeen.clear();
-    AtomicFile::SetStepHook(NoteTemporary);
+    atomicwrite::TemporaryWatch watch(dir.Path().string(), "user.json.tmp.");
     sim::ImageStore::Save(path, Card(0x02));
     sim::ImageStore::Save(path, Card(0x03));
-    AtomicFile::SetStepHook(nullptr);
+    const atomicwrite::TemporaryWatch::Seen temporariesSeen = watch.Stop();
 
-    EXPECT_EQ(ReadAll(victim), "untouched");
+    EXPECT_EQ(ReadFile(victim), "untouched");
     EXPECT_EQ(Contents(path), 0x03);
     ASSERT_EQ(temporariesSeen.size(), 2u);
     EXPECT_NE(temporariesSeen[0].first, temporariesSeen[1].first);

@@ -13,12 +13,6 @@ namespace {
 
 const std::string kKey = "00112233445566778899AABBCCDDEEFF";
 
-// What an operator sees: standard error with the output.
-ToolRun Tool(const std::string& arguments)
-{
-    return SimTool(arguments + " 2>&1");
-}
-
 TEST(InitialKeyToolTest, MingwahCardTakesTheGivenKeyShownOnlyOnRequest)
 {
     TempDir dir;

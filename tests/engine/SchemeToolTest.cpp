@@ -23,12 +23,6 @@ using oracle::HexOf;
 
 const std::string kDivData = "0000000012345678";
 
-// What an operator sees: standard error with the output.
-ToolRun Tool(const std::string& arguments)
-{
-    return SimTool(arguments + " 2>&1");
-}
-
 // A master key of the scheme's key-set file, by index.
 sim::Bytes Master(const std::string& index)
 {

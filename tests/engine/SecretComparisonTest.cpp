@@ -1,6 +1,6 @@
-// Every secret a card checks (PINs, the memory card's code, the cryptograms
-// of external authentication, the CRET transport key and its MAC, the purse
-// and PSAM MACs) is compared in constant time. This program stands in for
+// The PINs, the memory card's code, the cryptograms of external
+// authentication (with and without a challenge), the CRET transport key and
+// its MAC are compared in constant time. This program stands in for
 // OpenSSL's constant-time comparison, records what it is asked to compare
 // and hands the work on, so a comparison that bypasses it shows.
 

@@ -15,12 +15,6 @@
 
 namespace {
 
-// What an operator sees: standard error with the output.
-ToolRun Tool(const std::string& arguments)
-{
-    return SimTool(arguments + " 2>&1");
-}
-
 TEST(SimToolTest, CreatesAndShowsCards)
 {
     TempDir dir;

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <utility>
 #include <vector>
 
+#include "AtomicWriteProbe.h"
 #include "ScopedEnv.h"
 #include "TempDir.h"
 #include "file/AtomicFile.h"
@@ -21,53 +21,12 @@
 
 namespace {
 
+using atomicwrite::Entries;
 using platform::PrivateProfile;
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void WriteAll(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
-}
-
-std::set<std::string> Entries(const std::filesystem::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
-// The write hooks run in forked children or in this process; plain statics do.
-storage::AtomicFile::Step stopAt = storage::AtomicFile::Step::Created;
-std::string watchedFolder;
-std::vector<std::pair<std::string, mode_t>> temporariesSeen;
-
-bool KillHere(storage::AtomicFile::Step step)
-{
-    if (step == stopAt)
-        raise(SIGKILL);
-    return true;
-}
-
-// Notes the temporary file of a write (name and mode) when it is created.
-bool NoteTemporary(storage::AtomicFile::Step step)
-{
-    if (step != storage::AtomicFile::Step::Created)
-        return true;
-    for (const auto& entry : std::filesystem::directory_iterator(watchedFolder)) {
-        struct stat info {};
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("SiCard.ini.tmp.", 0) == 0 && lstat(entry.path().c_str(), &info) == 0)
-            temporariesSeen.emplace_back(name, info.st_mode & 07777);
-    }
-    return true;
 }
 
 class PrivateProfileTest : public testing::Test {
@@ -120,7 +79,7 @@ TEST_F(PrivateProfileTest, AWriteReplacesTheKeyInPlaceAndKeepsEveryOtherLine)
         "; operator settings\n[Reader]\nport=COM1\n# a note\nREADERTYPE=0\n\n[Other]\nx = 1\n";
     WriteAll(path, before);
     ASSERT_TRUE(profile.WriteString("READER", "PORT", "USB2"));
-    EXPECT_EQ(ReadAll(path),
+    EXPECT_EQ(ReadFile(path),
               "; operator settings\n[Reader]\nport=USB2\n# a note\nREADERTYPE=0\n\n[Other]\nx = 1\n");
 }
 
@@ -129,7 +88,7 @@ TEST_F(PrivateProfileTest, ANewKeyJoinsItsSectionAndANewSectionGoesAtTheEnd)
     WriteAll(path, "[READER]\nPORT=COM1\n\n[X]\ny=2\n");
     ASSERT_TRUE(profile.WriteString("reader", "READERTYPE", "1"));
     ASSERT_TRUE(profile.WriteString("SM", "IKVALUE", "00112233"));
-    EXPECT_EQ(ReadAll(path),
+    EXPECT_EQ(ReadFile(path),
               "[READER]\nPORT=COM1\nREADERTYPE=1\n\n[X]\ny=2\n[SM]\nIKVALUE=00112233\n");
     EXPECT_EQ(profile.GetString("SM", "IKVALUE", "", 256), "00112233");
 }
@@ -138,7 +97,7 @@ TEST_F(PrivateProfileTest, WindowsLineEndingsArePreserved)
 {
     WriteAll(path, "[READER]\r\nPORT=COM1\r\n");
     ASSERT_TRUE(profile.WriteString("READER", "READERTYPE", "2"));
-    EXPECT_EQ(ReadAll(path), "[READER]\r\nPORT=COM1\r\nREADERTYPE=2\r\n");
+    EXPECT_EQ(ReadFile(path), "[READER]\r\nPORT=COM1\r\nREADERTYPE=2\r\n");
 }
 
 TEST_F(PrivateProfileTest, FilesAreCreatedPrivateAndStayPrivate)
@@ -185,7 +144,7 @@ TEST_F(PrivateProfileTest, EachLineKeepsItsEndingAndNewLinesTakeTheFirstOne)
     for (const auto& c : cases) {
         WriteAll(path, c.before);
         ASSERT_TRUE(profile.WriteString("READER", c.key, "2"));
-        EXPECT_EQ(ReadAll(path), c.after) << c.before;
+        EXPECT_EQ(ReadFile(path), c.after) << c.before;
     }
 }
 
@@ -194,7 +153,7 @@ TEST_F(PrivateProfileTest, AByteOrderMarkIsReadPastAndKept)
     WriteAll(path, "\xEF\xBB\xBF[SM]\r\nIP=10.0.0.1\r\n");
     EXPECT_EQ(profile.GetString("SM", "IP", "", 16), "10.0.0.1");
     ASSERT_TRUE(profile.WriteString("SM", "PORT", "6666"));
-    EXPECT_EQ(ReadAll(path), "\xEF\xBB\xBF[SM]\r\nIP=10.0.0.1\r\nPORT=6666\r\n");
+    EXPECT_EQ(ReadFile(path), "\xEF\xBB\xBF[SM]\r\nIP=10.0.0.1\r\nPORT=6666\r\n");
 }
 
 // An operator may keep the settings elsewhere and link them in place: the
@@ -206,7 +165,7 @@ TEST_F(PrivateProfileTest, ALinkedFileIsUpdatedWhereItLies)
     std::filesystem::create_symlink("real/SiCard.ini", path);
     ASSERT_TRUE(profile.WriteString("READER", "PORT", "COM2"));
     EXPECT_TRUE(std::filesystem::is_symlink(path));
-    EXPECT_EQ(ReadAll(dir.File("real/SiCard.ini")), "[READER]\nPORT=COM2\n");
+    EXPECT_EQ(ReadFile(dir.File("real/SiCard.ini")), "[READER]\nPORT=COM2\n");
     EXPECT_EQ(Entries(dir.Path() / "real"), std::set<std::string>{"SiCard.ini"});
 
     // A link whose file does not exist yet: the file is made where it points.
@@ -214,7 +173,7 @@ TEST_F(PrivateProfileTest, ALinkedFileIsUpdatedWhereItLies)
     std::filesystem::create_symlink("real/New.ini", dangling);
     ASSERT_TRUE(PrivateProfile(dangling).WriteString("SM", "IP", "10.0.0.2"));
     EXPECT_TRUE(std::filesystem::is_symlink(dangling));
-    EXPECT_EQ(ReadAll(dir.File("real/New.ini")), "[SM]\nIP=10.0.0.2\n");
+    EXPECT_EQ(ReadFile(dir.File("real/New.ini")), "[SM]\nIP=10.0.0.2\n");
 }
 
 // A folder, a FIFO or a device at the path is never read (a FIFO would
@@ -242,11 +201,11 @@ TEST_F(PrivateProfileTest, SeveralKeysLandTogetherOrNotAtAll)
 {
     WriteAll(path, "[SM]\nIKINDEX=1\n");
     ASSERT_TRUE(profile.WriteStrings("SM", {{"IKINDEX", "2"}, {"IKLENGTH", "32"}, {"IKVALUE", "AB"}}));
-    EXPECT_EQ(ReadAll(path), "[SM]\nIKINDEX=2\nIKLENGTH=32\nIKVALUE=AB\n");
+    EXPECT_EQ(ReadFile(path), "[SM]\nIKINDEX=2\nIKLENGTH=32\nIKVALUE=AB\n");
     // A line break would smuggle a line of its own into the file.
     EXPECT_FALSE(profile.WriteStrings("SM", {{"IKINDEX", "3"}, {"IKVALUE", "AB\n[READER]"}}));
     EXPECT_FALSE(profile.WriteString("SM", "IP\r", "1"));
-    EXPECT_EQ(ReadAll(path), "[SM]\nIKINDEX=2\nIKLENGTH=32\nIKVALUE=AB\n");
+    EXPECT_EQ(ReadFile(path), "[SM]\nIKINDEX=2\nIKLENGTH=32\nIKVALUE=AB\n");
 }
 
 // Keys stored together are read together: a snapshot answers every read
@@ -280,30 +239,22 @@ TEST_F(PrivateProfileTest, AProcessKilledWhileWritingLeavesTheOldOrTheNewFile)
     for (Step step : {Step::Created, Step::Written, Step::Synced, Step::Renamed}) {
         SCOPED_TRACE(int(step));
         WriteAll(path, before);
-        stopAt = step;
-        const pid_t child = fork();
-        if (child == 0) {
-            storage::AtomicFile::SetStepHook(KillHere);
+        const int status = atomicwrite::KilledAt(step, [&] {
             profile.WriteStrings("SM", {{"IKINDEX", "2"}, {"IKLENGTH", "6"}, {"IKVALUE", "222222"}});
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
+        });
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
         EXPECT_EQ(profile.GetString("SM", "IKINDEX", "", 2), step == Step::Renamed ? "2" : "1");
-        EXPECT_EQ(ReadAll(path), step == Step::Renamed ? after : before);
+        EXPECT_EQ(ReadFile(path), step == Step::Renamed ? after : before);
         EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{"SiCard.ini"});
     }
 }
 
 TEST_F(PrivateProfileTest, TemporariesArePrivateAndUnpredictable)
 {
-    watchedFolder = dir.Path().string();
-    temporariesSeen.clear();
-    storage::AtomicFile::SetStepHook(NoteTemporary);
+    atomicwrite::TemporaryWatch watch(dir.Path().string(), "SiCard.ini.tmp.");
     ASSERT_TRUE(profile.WriteString("SM", "IKVALUE", "AA"));
     ASSERT_TRUE(profile.WriteString("SM", "IKVALUE", "BB"));
-    storage::AtomicFile::SetStepHook(nullptr);
+    const atomicwrite::TemporaryWatch::Seen temporariesSeen = watch.Stop();
     ASSERT_EQ(temporariesSeen.size(), 2u);
     EXPECT_NE(temporariesSeen[0].first, temporariesSeen[1].first);
     for (const auto& [name, mode] : temporariesSeen)

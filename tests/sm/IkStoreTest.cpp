@@ -13,6 +13,7 @@
 #include <fstream>
 #include <set>
 
+#include "AtomicWriteProbe.h"
 #include "Oracle.h"
 #include "RecordingFrontEnd.h"
 #include "ScopedEnv.h"
@@ -52,17 +53,6 @@ TEST_F(IkStore, APathThatIsNoRegularFileIsRefusedWithOneMessage)
                                                     sm_text::kAskACard, kIniWrite}));
 }
 
-// The child counts the steps of the file writes and dies at one of them.
-int killAtStep = 0;
-int stepsSeen = 0;
-
-bool KillAtCount(storage::AtomicFile::Step)
-{
-    if (++stepsSeen == killAtStep)
-        raise(SIGKILL);
-    return true;
-}
-
 TEST(IkStoreKilled, TheFileHoldsTheOldIkOrTheNewOneWhole)
 {
     SmSimulator machine({"--mode", "56"});
@@ -72,22 +62,18 @@ TEST(IkStoreKilled, TheFileHoldsTheOldIkOrTheNewOneWhole)
     const std::string before =
         "[SM]\nIKINDEX=1\nIKLENGTH=32\nIKVALUE=" + IkValue('1') + "\n[READER]\nPORT=COM1\n";
     bool completed = false;
-    for (killAtStep = 1; !completed && killAtStep <= 16; ++killAtStep) {
+    // The child counts the steps of the file writes and dies at one of them.
+    for (int killAtStep = 1; !completed && killAtStep <= 16; ++killAtStep) {
         SCOPED_TRACE(killAtStep);
         std::ofstream(path, std::ios::trunc) << before;
-        const pid_t child = fork();
-        if (child == 0) {
+        const int status = atomicwrite::KilledAtStepCount(killAtStep, [&] {
             RecordingFrontEnd::Guard recorder;
             recorder->questionAnswer = TOLVAR_ANSWER_OK;
-            stepsSeen = 0;
-            storage::AtomicFile::SetStepHook(KillAtCount);
             SMWork work;
             const bool stored = work.ConnectToHostByParm("127.0.0.1", machine.Port(), 2, 2) == 1 &&
                                 work.SetKeyToSM("2", "12345678") == 1;
             _exit(stored ? 0 : 1);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
+        });
         completed = WIFEXITED(status);
         if (completed)
             EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -102,10 +88,8 @@ TEST(IkStoreKilled, TheFileHoldsTheOldIkOrTheNewOneWhole)
         EXPECT_EQ(index == "2", completed || killAtStep == 4);  // renamed, then killed
         EXPECT_EQ(profile.GetInt("SM", "IKLENGTH", -1), 32);
         EXPECT_EQ(profile.GetString("READER", "PORT", "", 5), "COM1");
-        std::set<std::string> entries;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-            entries.insert(entry.path().filename().string());
-        EXPECT_EQ(entries, std::set<std::string>{"SiCard.ini"}) << "a temporary outlived the next read";
+        EXPECT_EQ(atomicwrite::Entries(dir.Path()), std::set<std::string>{"SiCard.ini"})
+            << "a temporary outlived the next read";
     }
     EXPECT_TRUE(completed);
 }

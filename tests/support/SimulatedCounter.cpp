@@ -1,8 +1,8 @@
 #include "SimulatedCounter.h"
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
+
+#include "TempDir.h"
 
 void SimulatedCounter::NewUserCard(const std::string& options)
 {
@@ -32,7 +32,5 @@ bool SimulatedCounter::CommandUnknown() const
 
 std::string SimulatedCounter::UserCardImage() const
 {
-    std::ostringstream text;
-    text << std::ifstream(UserCardFile()).rdbuf();
-    return text.str();
+    return ReadFile(UserCardFile());
 }

@@ -17,3 +17,7 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The whole contents of the file at `path`, byte for byte; "" when it
+// cannot be read.
+std::string ReadFile(const std::string& path);

@@ -28,3 +28,8 @@ ToolRun SimTool(const std::string& arguments)
 {
     return ToolRun(std::string(SICARD_BIN_DIR) + "/sicard-sim " + arguments);
 }
+
+ToolRun Tool(const std::string& arguments)
+{
+    return SimTool(arguments + " 2>&1");
+}

@@ -24,3 +24,7 @@ private:
 // sicard-sim run with the arguments: the tail of a command line, so
 // redirections such as " 2>&1" may follow them.
 ToolRun SimTool(const std::string& arguments);
+
+// sicard-sim run with the arguments as an operator sees it: what it wrote
+// on standard error kept in the output with the rest.
+ToolRun Tool(const std::string& arguments);

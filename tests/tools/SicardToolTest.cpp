@@ -17,7 +17,7 @@ namespace {
 struct SessionRun {
     int status = -1;
     std::string out;  // standard output
-    std::string all;  // standard output and standard error, in order
+    std::string all;  // standard output, then standard error
 };
 
 class SicardToolTest : public ::testing::Test {
@@ -32,18 +32,11 @@ protected:
                                 " SICARD_SIM_DIR=" + dir.File("ports") + " ";
         const std::string tool = std::string(SICARD_BIN_DIR) + "/" + program + " " + arguments +
                                  " <" + dir.File("input");
-        const ToolRun quiet(env + tool + " 2>/dev/null");
-        const ToolRun whole(env + tool + " 2>&1");
-        return SessionRun{whole.status, quiet.output, whole.output};
+        const ToolRun run(env + tool + " 2>" + dir.File("errors"));
+        return SessionRun{run.status, run.output, run.output + ReadFile(dir.File("errors"))};
     }
 
-    std::string Settings() const
-    {
-        std::ifstream file(dir.File("SiCard.ini"));
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+    std::string Settings() const { return ReadFile(dir.File("SiCard.ini")); }
 
     TempDir dir;
 };
