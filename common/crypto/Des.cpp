@@ -123,11 +123,16 @@ Bytes Des::Decrypt(const Bytes& key, const Bytes& data)
     return Run(key, nullptr, data, false);
 }
 
-Bytes Des::CbcEncrypt(const Bytes& key, const Bytes& iv, const Bytes& data)
+Bytes Des::CbcMac(const Bytes& key, const Bytes& iv, const Bytes& data)
 {
     if (iv.size() != kBlock)
         return {};
-    return Run(key, iv.data(), data, true);
+    Bytes chained = Run(key, iv.data(), data, true);
+    if (chained.empty())
+        return {};
+    Bytes last(chained.end() - kBlock, chained.end());
+    OPENSSL_cleanse(chained.data(), chained.size());
+    return last;
 }
 
 }  // namespace crypto

@@ -18,18 +18,6 @@ void Wipe(Bytes& bytes)
         byte[i] = 0;
 }
 
-// The last block of the CBC encryption of `data` (whole blocks) from `iv`;
-// empty on a bad key.
-Bytes CbcLastBlock(const Bytes& key, const Bytes& iv, const Bytes& data)
-{
-    Bytes chained = Des::CbcEncrypt(key, iv, data);
-    if (chained.size() < kBlock)
-        return {};
-    Bytes last(chained.end() - kBlock, chained.end());
-    Wipe(chained);
-    return last;
-}
-
 }  // namespace
 
 Bytes Des::Pad(const Bytes& data)
@@ -47,13 +35,13 @@ Bytes Des::Mac(const Bytes& key, const Bytes& iv, const Bytes& data)
         return {};
     const Bytes padded = Pad(data);
     if (key.size() == kSingleKey)
-        return CbcLastBlock(key, iv, padded);
+        return CbcMac(key, iv, padded);
     if (key.size() != kDoubleKey)
         return {};
 
     Bytes left(key.begin(), key.begin() + kSingleKey);
     Bytes right(key.begin() + kSingleKey, key.end());
-    const Bytes mac = Encrypt(left, Decrypt(right, CbcLastBlock(left, iv, padded)));
+    const Bytes mac = Encrypt(left, Decrypt(right, CbcMac(left, iv, padded)));
     Wipe(left);
     Wipe(right);
     return mac;

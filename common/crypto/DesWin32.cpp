@@ -107,22 +107,19 @@ Bytes Des::Decrypt(const Bytes& key, const Bytes& data) { return Run(key, data, 
 
 // CBC as chained ECB blocks: the system's triple DES keeps its own chaining
 // state inside the key object, so each block runs on its own.
-Bytes Des::CbcEncrypt(const Bytes& key, const Bytes& iv, const Bytes& data)
+Bytes Des::CbcMac(const Bytes& key, const Bytes& iv, const Bytes& data)
 {
-    if (iv.size() != 8 || data.empty() || data.size() % 8 != 0)
+    const CipherKey cipherKey(key);
+    if (!cipherKey.Valid() || iv.size() != kBlock || data.empty() || data.size() % kBlock != 0)
         return {};
-    Bytes out;
-    out.reserve(data.size());
     Bytes chain = iv;
-    for (std::size_t at = 0; at < data.size(); at += 8) {
-        for (std::size_t i = 0; i < 8; ++i)
+    for (std::size_t at = 0; at < data.size(); at += kBlock) {
+        for (std::size_t i = 0; i < kBlock; ++i)
             chain[i] ^= data[at + i];
-        chain = Encrypt(key, chain);
-        if (chain.size() != 8)
+        if (!cipherKey.Block(chain.data(), true))
             return {};
-        out.insert(out.end(), chain.begin(), chain.end());
     }
-    return out;
+    return chain;
 }
 
 }  // namespace crypto

@@ -107,8 +107,8 @@ Response Crypt(CardSession& session, const CommandApdu& apdu)
     if (apdu.p1 == kEncrypt) {
         return Response::Ok(crypto::Des::Encrypt(working, apdu.data));
     }
-    Bytes mac = SecureMessaging::ChainMac(working, Slice(apdu.data, 0, kBlock),
-                                          Slice(apdu.data, kBlock, apdu.data.size() - kBlock));
+    Bytes mac = crypto::Des::CbcMac(working, Slice(apdu.data, 0, kBlock),
+                                    Slice(apdu.data, kBlock, apdu.data.size() - kBlock));
     mac.resize(SecureMessaging::kMacBytes);
     return Response::Ok(std::move(mac));
 }

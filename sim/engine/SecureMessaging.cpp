@@ -22,24 +22,6 @@ Bytes SecureMessaging::WorkingKey(const Bytes& key, const Bytes& challenge)
     return crypto::Des::Encrypt(key, challenge);
 }
 
-Bytes SecureMessaging::ChainMac(const Bytes& key, const Bytes& iv, const Bytes& blocks)
-{
-    if (iv.size() != kBlock || blocks.empty() || blocks.size() % kBlock != 0) {
-        return {};
-    }
-    Bytes chain = iv;
-    for (std::size_t at = 0; at < blocks.size(); at += kBlock) {
-        for (std::size_t i = 0; i < kBlock; ++i) {
-            chain[i] ^= blocks[at + i];
-        }
-        chain = crypto::Des::Encrypt(key, chain);
-        if (chain.size() != kBlock) {
-            return {};
-        }
-    }
-    return chain;
-}
-
 Bytes SecureMessaging::Mac(const Bytes& key, const Bytes& data)
 {
     Bytes mac = crypto::Des::Mac(key, Bytes(kBlock, 0x00), data);

@@ -21,9 +21,6 @@ public:
     // 3DES_key(challenge); empty unless the key has 16 bytes and the
     // challenge 8.
     static Bytes WorkingKey(const Bytes& key, const Bytes& challenge);
-    // CBC MAC from `iv` over data already in whole blocks (no padding
-    // added): the final 8-byte block; empty when not whole blocks.
-    static Bytes ChainMac(const Bytes& key, const Bytes& iv, const Bytes& blocks);
     // The first 4 bytes of the DES MAC over the padded data, zero initial value.
     static Bytes Mac(const Bytes& key, const Bytes& data);
     // The MAC a command of class 84 carries in its last 4 data bytes: over
