@@ -22,6 +22,28 @@ Bytes SecureMessaging::WorkingKey(const Bytes& key, const Bytes& challenge)
     return crypto::Des::Encrypt(key, challenge);
 }
 
+Bytes SecureMessaging::PurchaseSessionKey(const Bytes& cardKey, const Bytes& random,
+                                          const Bytes& counter, const Bytes& serial)
+{
+    if (random.size() != 4 || counter.size() != 2 || serial.size() != 4) {
+        return {};
+    }
+    Bytes process = random;
+    process.insert(process.end(), counter.begin(), counter.end());
+    process.insert(process.end(), serial.begin() + 2, serial.end());
+    return crypto::Des::Encrypt(cardKey, process);
+}
+
+Bytes SecureMessaging::Mac1Data(const Bytes& amounts, std::uint8_t type, const Bytes& terminal,
+                                const Bytes& dateTime)
+{
+    Bytes data = amounts;
+    data.push_back(type);
+    data.insert(data.end(), terminal.begin(), terminal.end());
+    data.insert(data.end(), dateTime.begin(), dateTime.end());
+    return data;
+}
+
 Bytes SecureMessaging::Mac(const Bytes& key, const Bytes& data)
 {
     Bytes mac = crypto::Des::Mac(key, Bytes(kBlock, 0x00), data);
