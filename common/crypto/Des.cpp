@@ -11,10 +11,6 @@ namespace crypto {
 
 namespace {
 
-constexpr std::size_t kBlock = 8;
-constexpr std::size_t kSingleKey = 8;
-constexpr std::size_t kDoubleKey = 16;
-
 struct ContextDeleter {
     void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
 };
@@ -58,13 +54,13 @@ class CipherKey {
 public:
     CipherKey(const std::uint8_t* key, std::size_t size)
     {
-        if (size == kSingleKey) {
+        if (size == Des::kSingleKey) {
             for (std::size_t part = 0; part < 3; ++part)
-                std::copy(key, key + size, material_.begin() + part * kSingleKey);
-            size_ = 3 * kSingleKey;
-        } else if (size == kDoubleKey) {
+                std::copy(key, key + size, material_.begin() + part * Des::kSingleKey);
+            size_ = 3 * Des::kSingleKey;
+        } else if (size == Des::kDoubleKey) {
             std::copy(key, key + size, material_.begin());
-            size_ = kDoubleKey;
+            size_ = Des::kDoubleKey;
         }
     }
     explicit CipherKey(const Bytes& key) : CipherKey(key.data(), key.size()) {}
@@ -74,10 +70,13 @@ public:
 
     bool Valid() const { return size_ != 0; }
     const unsigned char* Data() const { return material_.data(); }
-    const EVP_CIPHER* Cipher(bool chained) const { return Ciphers::Get(size_ == kDoubleKey, chained); }
+    const EVP_CIPHER* Cipher(bool chained) const
+    {
+        return Ciphers::Get(size_ == Des::kDoubleKey, chained);
+    }
 
 private:
-    std::array<unsigned char, 3 * kSingleKey> material_{};
+    std::array<unsigned char, 3 * Des::kSingleKey> material_{};
     std::size_t size_ = 0;
 };
 
@@ -87,8 +86,8 @@ private:
 bool Run(EVP_CIPHER_CTX* context, const CipherKey& key, const std::uint8_t* iv,
          const std::uint8_t* data, std::size_t size, std::uint8_t* out, bool encrypt)
 {
-    if (context == nullptr || !key.Valid() || key.Cipher(iv != nullptr) == nullptr ||
-        size == 0 || size % kBlock != 0)
+    if (context == nullptr || !key.Valid() || key.Cipher(iv != nullptr) == nullptr || size == 0 ||
+        size % Des::kBlock != 0)
         return false;
     int written = 0;
     int finalWritten = 0;

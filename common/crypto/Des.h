@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +15,10 @@ using Bytes = std::vector<std::uint8_t>;
 // blocks are required.
 class Des {
 public:
+    static constexpr std::size_t kBlock = 8;
+    static constexpr std::size_t kSingleKey = 8;
+    static constexpr std::size_t kDoubleKey = 16;
+
     // ECB over whole 8-byte blocks.
     static Bytes Encrypt(const Bytes& key, const Bytes& data);
     static Bytes Decrypt(const Bytes& key, const Bytes& data);
