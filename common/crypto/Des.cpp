@@ -52,18 +52,17 @@ private:
 // two-key triple DES (K1 K2 K1).
 class CipherKey {
 public:
-    CipherKey(const std::uint8_t* key, std::size_t size)
+    explicit CipherKey(const Bytes& key)
     {
-        if (size == Des::kSingleKey) {
+        if (key.size() == Des::kSingleKey) {
             for (std::size_t part = 0; part < 3; ++part)
-                std::copy(key, key + size, material_.begin() + part * Des::kSingleKey);
+                std::copy(key.begin(), key.end(), material_.begin() + part * Des::kSingleKey);
             size_ = 3 * Des::kSingleKey;
-        } else if (size == Des::kDoubleKey) {
-            std::copy(key, key + size, material_.begin());
+        } else if (key.size() == Des::kDoubleKey) {
+            std::copy(key.begin(), key.end(), material_.begin());
             size_ = Des::kDoubleKey;
         }
     }
-    explicit CipherKey(const Bytes& key) : CipherKey(key.data(), key.size()) {}
     ~CipherKey() { OPENSSL_cleanse(material_.data(), material_.size()); }
     CipherKey(const CipherKey&) = delete;
     CipherKey& operator=(const CipherKey&) = delete;
@@ -80,32 +79,27 @@ private:
     std::size_t size_ = 0;
 };
 
-// Runs the cipher in `context` over whole blocks without padding: ECB when
-// `iv` is null, CBC from `iv` otherwise; writes data.size() bytes to `out`.
-// False on a bad key, partial blocks or a failure inside OpenSSL.
-bool Run(EVP_CIPHER_CTX* context, const CipherKey& key, const std::uint8_t* iv,
-         const std::uint8_t* data, std::size_t size, std::uint8_t* out, bool encrypt)
-{
-    if (context == nullptr || !key.Valid() || key.Cipher(iv != nullptr) == nullptr || size == 0 ||
-        size % Des::kBlock != 0)
-        return false;
-    int written = 0;
-    int finalWritten = 0;
-    return EVP_CipherInit_ex(context, key.Cipher(iv != nullptr), nullptr, key.Data(), iv,
-                             encrypt ? 1 : 0) == 1 &&
-           EVP_CIPHER_CTX_set_padding(context, 0) == 1 &&
-           EVP_CipherUpdate(context, out, &written, data, static_cast<int>(size)) == 1 &&
-           EVP_CipherFinal_ex(context, out + written, &finalWritten) == 1 &&
-           static_cast<std::size_t>(written + finalWritten) == size;
-}
-
-// One ECB or CBC pass over `data` in a context of its own; empty on failure.
+// One ECB pass over whole blocks of `data` when `iv` is null, a CBC pass
+// from `iv` otherwise, without padding, in a context of its own; empty on a
+// bad key, partial blocks or a failure inside OpenSSL.
 Bytes Run(const Bytes& key, const std::uint8_t* iv, const Bytes& data, bool encrypt)
 {
     const CipherKey cipherKey(key);
-    Bytes out(data.size());
+    const EVP_CIPHER* cipher = cipherKey.Valid() ? cipherKey.Cipher(iv != nullptr) : nullptr;
+    if (cipher == nullptr || data.empty() || data.size() % Des::kBlock != 0)
+        return {};
     Context context(EVP_CIPHER_CTX_new());
-    if (!Run(context.get(), cipherKey, iv, data.data(), data.size(), out.data(), encrypt))
+    Bytes out(data.size());
+    const int direction = encrypt ? 1 : 0;
+    int written = 0;
+    int finalWritten = 0;
+    if (context == nullptr ||
+        EVP_CipherInit_ex(context.get(), cipher, nullptr, cipherKey.Data(), iv, direction) != 1 ||
+        EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1 ||
+        EVP_CipherUpdate(context.get(), out.data(), &written, data.data(),
+                         static_cast<int>(data.size())) != 1 ||
+        EVP_CipherFinal_ex(context.get(), out.data() + written, &finalWritten) != 1 ||
+        static_cast<std::size_t>(written + finalWritten) != data.size())
         return {};
     return out;
 }
