@@ -25,6 +25,9 @@ void StoredCard::RememberFile()
 
 bool StoredCard::StillInPlace() const
 {
+    if (keeping_ == Keeping::MemoryOnly) {
+        return true;
+    }
     const auto identity = storage::FileIdentity::Of(path_);
     return identity && identity->SameFile(identity_);
 }

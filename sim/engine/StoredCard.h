@@ -26,7 +26,9 @@ public:
     const Card& Current() const { return *card_; }
 
     // True while the file is still the image this object loaded or last
-    // wrote; false once it was deleted or replaced by another card.
+    // wrote; false once it was deleted or replaced by another card. Always
+    // true for a card kept in memory only, which no longer depends on its
+    // file (and leaves out the system call this check costs per command).
     bool StillInPlace() const;
     // True while the file is byte for byte what this object loaded or last
     // wrote, as far as its identity, size and modification time tell: the
