@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,8 +33,6 @@ public:
     // wrote, as far as its identity, size and modification time tell: the
     // card in memory is then the card in the file.
     bool FileUnchanged() const;
-    // The file's modification time (the zero time when it cannot be read).
-    std::filesystem::file_time_type ModifiedAt() const;
 
     Bytes PowerOn() { return card_->PowerOn(); }
     void PowerOff() { card_->PowerOff(); }
@@ -57,7 +54,6 @@ private:
     std::unique_ptr<Card> card_;
     Keeping keeping_;
     storage::FileIdentity identity_;
-    std::filesystem::file_time_type modified_{};
     std::string lastError_;
 };
 
