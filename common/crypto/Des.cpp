@@ -11,10 +11,6 @@ namespace crypto {
 
 namespace {
 
-constexpr std::size_t kBlock = 8;
-constexpr std::size_t kSingleKey = 8;
-constexpr std::size_t kDoubleKey = 16;
-
 struct ContextDeleter {
     void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
 };
@@ -56,57 +52,54 @@ private:
 // two-key triple DES (K1 K2 K1).
 class CipherKey {
 public:
-    CipherKey(const std::uint8_t* key, std::size_t size)
+    explicit CipherKey(const Bytes& key)
     {
-        if (size == kSingleKey) {
+        if (key.size() == Des::kSingleKey) {
             for (std::size_t part = 0; part < 3; ++part)
-                std::copy(key, key + size, material_.begin() + part * kSingleKey);
-            size_ = 3 * kSingleKey;
-        } else if (size == kDoubleKey) {
-            std::copy(key, key + size, material_.begin());
-            size_ = kDoubleKey;
+                std::copy(key.begin(), key.end(), material_.begin() + part * Des::kSingleKey);
+            size_ = 3 * Des::kSingleKey;
+        } else if (key.size() == Des::kDoubleKey) {
+            std::copy(key.begin(), key.end(), material_.begin());
+            size_ = Des::kDoubleKey;
         }
     }
-    explicit CipherKey(const Bytes& key) : CipherKey(key.data(), key.size()) {}
     ~CipherKey() { OPENSSL_cleanse(material_.data(), material_.size()); }
     CipherKey(const CipherKey&) = delete;
     CipherKey& operator=(const CipherKey&) = delete;
 
     bool Valid() const { return size_ != 0; }
     const unsigned char* Data() const { return material_.data(); }
-    const EVP_CIPHER* Cipher(bool chained) const { return Ciphers::Get(size_ == kDoubleKey, chained); }
+    const EVP_CIPHER* Cipher(bool chained) const
+    {
+        return Ciphers::Get(size_ == Des::kDoubleKey, chained);
+    }
 
 private:
-    std::array<unsigned char, 3 * kSingleKey> material_{};
+    std::array<unsigned char, 3 * Des::kSingleKey> material_{};
     std::size_t size_ = 0;
 };
 
-// Runs the cipher in `context` over whole blocks without padding: ECB when
-// `iv` is null, CBC from `iv` otherwise; writes data.size() bytes to `out`.
-// False on a bad key, partial blocks or a failure inside OpenSSL.
-bool Run(EVP_CIPHER_CTX* context, const CipherKey& key, const std::uint8_t* iv,
-         const std::uint8_t* data, std::size_t size, std::uint8_t* out, bool encrypt)
-{
-    if (context == nullptr || !key.Valid() || key.Cipher(iv != nullptr) == nullptr ||
-        size == 0 || size % kBlock != 0)
-        return false;
-    int written = 0;
-    int finalWritten = 0;
-    return EVP_CipherInit_ex(context, key.Cipher(iv != nullptr), nullptr, key.Data(), iv,
-                             encrypt ? 1 : 0) == 1 &&
-           EVP_CIPHER_CTX_set_padding(context, 0) == 1 &&
-           EVP_CipherUpdate(context, out, &written, data, static_cast<int>(size)) == 1 &&
-           EVP_CipherFinal_ex(context, out + written, &finalWritten) == 1 &&
-           static_cast<std::size_t>(written + finalWritten) == size;
-}
-
-// One ECB or CBC pass over `data` in a context of its own; empty on failure.
+// One ECB pass over whole blocks of `data` when `iv` is null, a CBC pass
+// from `iv` otherwise, without padding, in a context of its own; empty on a
+// bad key, partial blocks or a failure inside OpenSSL.
 Bytes Run(const Bytes& key, const std::uint8_t* iv, const Bytes& data, bool encrypt)
 {
     const CipherKey cipherKey(key);
-    Bytes out(data.size());
+    const EVP_CIPHER* cipher = cipherKey.Valid() ? cipherKey.Cipher(iv != nullptr) : nullptr;
+    if (cipher == nullptr || data.empty() || data.size() % Des::kBlock != 0)
+        return {};
     Context context(EVP_CIPHER_CTX_new());
-    if (!Run(context.get(), cipherKey, iv, data.data(), data.size(), out.data(), encrypt))
+    Bytes out(data.size());
+    const int direction = encrypt ? 1 : 0;
+    int written = 0;
+    int finalWritten = 0;
+    if (context == nullptr ||
+        EVP_CipherInit_ex(context.get(), cipher, nullptr, cipherKey.Data(), iv, direction) != 1 ||
+        EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1 ||
+        EVP_CipherUpdate(context.get(), out.data(), &written, data.data(),
+                         static_cast<int>(data.size())) != 1 ||
+        EVP_CipherFinal_ex(context.get(), out.data() + written, &finalWritten) != 1 ||
+        static_cast<std::size_t>(written + finalWritten) != data.size())
         return {};
     return out;
 }
@@ -123,11 +116,16 @@ Bytes Des::Decrypt(const Bytes& key, const Bytes& data)
     return Run(key, nullptr, data, false);
 }
 
-Bytes Des::CbcEncrypt(const Bytes& key, const Bytes& iv, const Bytes& data)
+Bytes Des::CbcMac(const Bytes& key, const Bytes& iv, const Bytes& data)
 {
     if (iv.size() != kBlock)
         return {};
-    return Run(key, iv.data(), data, true);
+    Bytes chained = Run(key, iv.data(), data, true);
+    if (chained.empty())
+        return {};
+    Bytes last(chained.end() - kBlock, chained.end());
+    OPENSSL_cleanse(chained.data(), chained.size());
+    return last;
 }
 
 }  // namespace crypto

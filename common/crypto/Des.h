@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -14,11 +15,16 @@ using Bytes = std::vector<std::uint8_t>;
 // blocks are required.
 class Des {
 public:
+    static constexpr std::size_t kBlock = 8;
+    static constexpr std::size_t kSingleKey = 8;
+    static constexpr std::size_t kDoubleKey = 16;
+
     // ECB over whole 8-byte blocks.
     static Bytes Encrypt(const Bytes& key, const Bytes& data);
     static Bytes Decrypt(const Bytes& key, const Bytes& data);
-    // CBC encryption over whole 8-byte blocks from an 8-byte `iv`.
-    static Bytes CbcEncrypt(const Bytes& key, const Bytes& iv, const Bytes& data);
+    // The CBC MAC of `data` (whole 8-byte blocks, no padding added) from an
+    // 8-byte `iv`: the last block of its CBC encryption.
+    static Bytes CbcMac(const Bytes& key, const Bytes& iv, const Bytes& data);
 
     // Appends 80, then 00 up to a multiple of 8 (always adds at least one byte).
     static Bytes Pad(const Bytes& data);

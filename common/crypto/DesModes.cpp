@@ -2,35 +2,9 @@
 // platform's DES and triple-DES block cipher (Des.cpp, DesWin32.cpp).
 #include "Des.h"
 
+#include <openssl/crypto.h>
+
 namespace crypto {
-
-namespace {
-
-constexpr std::size_t kBlock = 8;
-constexpr std::size_t kSingleKey = 8;
-constexpr std::size_t kDoubleKey = 16;
-
-// Overwrites bytes the compiler might otherwise consider dead.
-void Wipe(Bytes& bytes)
-{
-    volatile std::uint8_t* byte = bytes.data();
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        byte[i] = 0;
-}
-
-// The last block of the CBC encryption of `data` (whole blocks) from `iv`;
-// empty on a bad key.
-Bytes CbcLastBlock(const Bytes& key, const Bytes& iv, const Bytes& data)
-{
-    Bytes chained = Des::CbcEncrypt(key, iv, data);
-    if (chained.size() < kBlock)
-        return {};
-    Bytes last(chained.end() - kBlock, chained.end());
-    Wipe(chained);
-    return last;
-}
-
-}  // namespace
 
 Bytes Des::Pad(const Bytes& data)
 {
@@ -47,15 +21,15 @@ Bytes Des::Mac(const Bytes& key, const Bytes& iv, const Bytes& data)
         return {};
     const Bytes padded = Pad(data);
     if (key.size() == kSingleKey)
-        return CbcLastBlock(key, iv, padded);
+        return CbcMac(key, iv, padded);
     if (key.size() != kDoubleKey)
         return {};
 
     Bytes left(key.begin(), key.begin() + kSingleKey);
     Bytes right(key.begin() + kSingleKey, key.end());
-    const Bytes mac = Encrypt(left, Decrypt(right, CbcLastBlock(left, iv, padded)));
-    Wipe(left);
-    Wipe(right);
+    const Bytes mac = Encrypt(left, Decrypt(right, CbcMac(left, iv, padded)));
+    OPENSSL_cleanse(left.data(), left.size());
+    OPENSSL_cleanse(right.data(), right.size());
     return mac;
 }
 
@@ -68,7 +42,7 @@ Bytes Des::Diversify(const Bytes& masterKey, const Bytes& factor)
     for (std::size_t i = 0; i < kBlock; ++i)
         both.push_back(static_cast<std::uint8_t>(~factor[i]));
     Bytes key = Encrypt(masterKey, both);
-    Wipe(both);
+    OPENSSL_cleanse(both.data(), both.size());
     return key;
 }
 

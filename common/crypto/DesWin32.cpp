@@ -16,10 +16,6 @@ namespace crypto {
 
 namespace {
 
-constexpr std::size_t kBlock = 8;
-constexpr std::size_t kSingleKey = 8;
-constexpr std::size_t kDoubleKey = 16;
-
 bool Succeeded(NTSTATUS status) { return status >= 0; }
 
 // The scheme's 8- or 16-byte key as CNG's triple-DES key material, wiped
@@ -30,12 +26,13 @@ class CipherKey {
 public:
     explicit CipherKey(const Bytes& key)
     {
-        if (key.size() == kSingleKey) {
+        if (key.size() == Des::kSingleKey) {
             for (std::size_t part = 0; part < 3; ++part)
-                std::copy(key.begin(), key.end(), material_.begin() + part * kSingleKey);
-        } else if (key.size() == kDoubleKey) {
+                std::copy(key.begin(), key.end(), material_.begin() + part * Des::kSingleKey);
+        } else if (key.size() == Des::kDoubleKey) {
             std::copy(key.begin(), key.end(), material_.begin());
-            std::copy(key.begin(), key.begin() + kSingleKey, material_.begin() + kDoubleKey);
+            std::copy(key.begin(), key.begin() + Des::kSingleKey,
+                      material_.begin() + Des::kDoubleKey);
         } else {
             return;
         }
@@ -66,22 +63,23 @@ public:
                                                   const_cast<unsigned char*>(material_.data()),
                                                   static_cast<ULONG>(material_.size()), 0)))
             return false;
-        unsigned char out[kBlock];
-        unsigned char zero[kBlock] = {};
+        unsigned char out[Des::kBlock];
+        unsigned char zero[Des::kBlock] = {};
         ULONG written = 0;
-        const NTSTATUS status =
-            encrypt ? BCryptEncrypt(key, block, kBlock, nullptr, zero, kBlock, out, kBlock, &written, 0)
-                    : BCryptDecrypt(key, block, kBlock, nullptr, zero, kBlock, out, kBlock, &written, 0);
+        const NTSTATUS status = encrypt ? BCryptEncrypt(key, block, Des::kBlock, nullptr, zero,
+                                                        Des::kBlock, out, Des::kBlock, &written, 0)
+                                        : BCryptDecrypt(key, block, Des::kBlock, nullptr, zero,
+                                                        Des::kBlock, out, Des::kBlock, &written, 0);
         BCryptDestroyKey(key);
-        if (!Succeeded(status) || written != kBlock)
+        if (!Succeeded(status) || written != Des::kBlock)
             return false;
-        std::copy(out, out + kBlock, block);
+        std::copy(out, out + Des::kBlock, block);
         SecureZeroMemory(out, sizeof out);
         return true;
     }
 
 private:
-    std::array<unsigned char, 3 * kSingleKey> material_{};
+    std::array<unsigned char, 3 * Des::kSingleKey> material_{};
     BCRYPT_ALG_HANDLE algorithm_ = nullptr;
 };
 
@@ -90,10 +88,10 @@ private:
 Bytes Run(const Bytes& key, const Bytes& data, bool encrypt)
 {
     const CipherKey cipherKey(key);
-    if (!cipherKey.Valid() || data.empty() || data.size() % kBlock != 0)
+    if (!cipherKey.Valid() || data.empty() || data.size() % Des::kBlock != 0)
         return {};
     Bytes out = data;
-    for (std::size_t at = 0; at < out.size(); at += kBlock)
+    for (std::size_t at = 0; at < out.size(); at += Des::kBlock)
         if (!cipherKey.Block(out.data() + at, encrypt))
             return {};
     return out;
@@ -107,22 +105,19 @@ Bytes Des::Decrypt(const Bytes& key, const Bytes& data) { return Run(key, data, 
 
 // CBC as chained ECB blocks: the system's triple DES keeps its own chaining
 // state inside the key object, so each block runs on its own.
-Bytes Des::CbcEncrypt(const Bytes& key, const Bytes& iv, const Bytes& data)
+Bytes Des::CbcMac(const Bytes& key, const Bytes& iv, const Bytes& data)
 {
-    if (iv.size() != 8 || data.empty() || data.size() % 8 != 0)
+    const CipherKey cipherKey(key);
+    if (!cipherKey.Valid() || iv.size() != kBlock || data.empty() || data.size() % kBlock != 0)
         return {};
-    Bytes out;
-    out.reserve(data.size());
     Bytes chain = iv;
-    for (std::size_t at = 0; at < data.size(); at += 8) {
-        for (std::size_t i = 0; i < 8; ++i)
+    for (std::size_t at = 0; at < data.size(); at += kBlock) {
+        for (std::size_t i = 0; i < kBlock; ++i)
             chain[i] ^= data[at + i];
-        chain = Encrypt(key, chain);
-        if (chain.size() != 8)
+        if (!cipherKey.Block(chain.data(), true))
             return {};
-        out.insert(out.end(), chain.begin(), chain.end());
     }
-    return out;
+    return chain;
 }
 
 }  // namespace crypto

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "AtomicFileParts.h"
+#include "text/AnsiText.h"
 
 namespace storage {
 
@@ -60,16 +61,7 @@ int ErrnoOf(DWORD error)
     }
 }
 
-std::wstring Wide(const std::string& path)
-{
-    const int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-    if (length <= 0)
-        return std::wstring();
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), length);
-    wide.resize(wide.size() - 1);
-    return wide;
-}
+std::wstring Wide(const std::string& path) { return AnsiText::Wide(path.c_str()); }
 
 std::string Narrow(const std::wstring& path)
 {

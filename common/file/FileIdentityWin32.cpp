@@ -26,7 +26,9 @@ std::optional<FileIdentity> FileIdentity::Of(const std::string& path)
         return (static_cast<std::uint64_t>(high) << 32) | low;
     };
     return FileIdentity{info.dwVolumeSerialNumber, wide(info.nFileIndexHigh, info.nFileIndexLow),
-                        static_cast<std::int64_t>(wide(info.nFileSizeHigh, info.nFileSizeLow))};
+                        static_cast<std::int64_t>(wide(info.nFileSizeHigh, info.nFileSizeLow)),
+                        static_cast<std::int64_t>(wide(info.ftLastWriteTime.dwHighDateTime,
+                                                       info.ftLastWriteTime.dwLowDateTime))};
 }
 
 }  // namespace storage

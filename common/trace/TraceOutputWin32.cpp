@@ -8,23 +8,14 @@
 
 #include <windows.h>
 
-namespace {
+#include "text/AnsiText.h"
 
-std::wstring Wide(const char* path)
-{
-    const int length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
-    if (length <= 0)
-        return std::wstring();
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path, -1, wide.data(), length);
-    wide.resize(wide.size() - 1);
-    return wide;
-}
+namespace {
 
 // Opens the file for appending, or gives INVALID_HANDLE_VALUE.
 HANDLE OpenForAppend(const char* path)
 {
-    const std::wstring wide = Wide(path);
+    const std::wstring wide = AnsiText::Wide(path);
     if (wide.empty())
         return INVALID_HANDLE_VALUE;
     const HANDLE file = CreateFileW(wide.c_str(), FILE_APPEND_DATA,

@@ -1,9 +1,6 @@
 // Mingwah commands that create elementary files and write keys: files of
 // every type, the reset-information file, the purse, and WRITE KEY.
-// The family's bytes are written out here even where another maker's
-// builder looks alike: each stand-in answers for one maker's library, and
-// shared code would let a change for one family move another's commands
-// (what the families share is in cosbuild).
+// The family's bytes are its own on purpose (see cosbuild/CommandBatch.h).
 #include <cstdint>
 #include <optional>
 #include <type_traits>

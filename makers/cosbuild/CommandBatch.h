@@ -13,6 +13,12 @@ namespace cosbuild {
 // first the number of APDUs, then for each its length and its bytes (two
 // upper-case digits per byte). WriteTo puts the whole string into the
 // caller's buffer, or writes nothing at all.
+//
+// What the stand-ins share is here in cosbuild; each family's own command
+// bytes (its *Files.cpp) are written out in its stand-in even where another
+// maker's builder looks alike: each stand-in answers for one maker's
+// library, and shared code would let a change for one family move
+// another's commands.
 class CommandBatch {
 public:
     // Size of the buffer every caller passes as cmdOut, NUL included.

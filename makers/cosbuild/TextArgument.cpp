@@ -26,7 +26,7 @@ int TwoDigits(const char* text)
 
 bool TextArgument::IsHex(const char* text, std::size_t digits)
 {
-    return IsHexBetween(text, digits, digits);
+    return digits % 2 == 0 && HexText::IsExactly(text, digits);
 }
 
 bool TextArgument::IsHexBetween(const char* text, std::size_t minDigits, std::size_t maxDigits)

@@ -12,7 +12,7 @@ namespace cosbuild {
 // in either case.
 class TextArgument {
 public:
-    // Exactly `digits` hex digits.
+    // Exactly `digits` hex digits, an even count.
     static bool IsHex(const char* text, std::size_t digits);
     // An even number of hex digits, at least minDigits and at most maxDigits.
     static bool IsHexBetween(const char* text, std::size_t minDigits, std::size_t maxDigits);

@@ -2,10 +2,7 @@
 // directory, an elementary file, the reset-information file and the purse.
 // Every creation is 80 E0 with the file identifier as P1 P2 and the file's
 // type byte first in the data.
-// The family's bytes are written out here even where another maker's
-// builder looks alike: each stand-in answers for one maker's library, and
-// shared code would let a change for one family move another's commands
-// (what the families share is in cosbuild).
+// The family's bytes are its own on purpose (see cosbuild/CommandBatch.h).
 #include "qtzcos.h"
 
 #include <cstdint>

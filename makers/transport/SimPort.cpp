@@ -82,10 +82,7 @@ int SimPort::Transmit(Slot slot, const std::uint8_t* apdu, std::size_t length,
     if (!state.card) {
         return CardInSlot(state) ? kFailure : kNoCard;  // present but never powered: no answer
     }
-    // A card kept in memory no longer depends on its file; the check costs
-    // a system call per command, which the mem transport exists to leave out.
-    const bool gone = keeping_ == sim::StoredCard::Keeping::WriteBack && !state.card->StillInPlace();
-    if (state.pulled || gone) {
+    if (state.pulled || !state.card->StillInPlace()) {
         state.card.reset();  // taken out while powered
         return kFailure;
     }

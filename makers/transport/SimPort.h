@@ -47,7 +47,7 @@ private:
 
     std::string port_;
     std::unique_ptr<FolderLock> lock_;
-    sim::StoredCard::Keeping keeping_;
+    sim::StoredCard::Keeping keeping_;  // how the cards this port loads keep their changes
     std::array<SlotState, 2> slots_;
     std::optional<RemoveFault> fault_;
 };

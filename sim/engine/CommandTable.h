@@ -21,6 +21,13 @@ using CommandGuard = std::function<std::uint16_t(CardSession&, const CommandApdu
 // The commands one kind of card accepts, by class and instruction. A card
 // family starts from the shared sets and adds or replaces handlers, so each
 // family's own commands live in their own place.
+//
+// Each family's command set is its own, like the card operating systems it
+// models: the like-looking erase / create / write-key handlers of the
+// families (MingwahCommands, TecsunCommands, WatchdataCommands) are kept
+// apart on purpose, so that the engine checks the library's bytes against
+// each family's rules and not against one shared guess (the shared pieces
+// are FileCreation, ElementaryFiles, CardErase and WriteKeyCommand).
 class CommandTable {
 public:
     // `classes`: the class bytes the card knows at all.

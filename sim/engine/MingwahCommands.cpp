@@ -1,9 +1,4 @@
-// Each family's command set is its own, like the card operating systems
-// it models: the like-looking erase / create / write-key handlers of the
-// other families are kept apart on purpose, so that the engine checks the
-// library's bytes against each family's rules and not against one shared
-// guess (the shared pieces are FileCreation, ElementaryFiles, CardErase
-// and WriteKeyCommand).
+// This family's handlers are its own on purpose (see CommandTable.h).
 #include "MingwahCommands.h"
 
 #include "CardErase.h"

@@ -107,8 +107,8 @@ Response Crypt(CardSession& session, const CommandApdu& apdu)
     if (apdu.p1 == kEncrypt) {
         return Response::Ok(crypto::Des::Encrypt(working, apdu.data));
     }
-    Bytes mac = SecureMessaging::ChainMac(working, Slice(apdu.data, 0, kBlock),
-                                          Slice(apdu.data, kBlock, apdu.data.size() - kBlock));
+    Bytes mac = crypto::Des::CbcMac(working, Slice(apdu.data, 0, kBlock),
+                                    Slice(apdu.data, kBlock, apdu.data.size() - kBlock));
     mac.resize(SecureMessaging::kMacBytes);
     return Response::Ok(std::move(mac));
 }
@@ -141,30 +141,23 @@ Bytes NextSerial(const CardFile& serialFile)
             std::uint8_t(serial)};
 }
 
-// The purchase's session key: the card's key (the DPK diversified by the
-// factor) encrypting the card random, the counter and the serial's low bytes.
+// The purchase's session key under the card's key: the DPK diversified by
+// the factor.
 Bytes PurchaseSessionKey(const Bytes& dpk, const Bytes& data, const Bytes& serial)
 {
     Bytes cardKey = crypto::Des::Diversify(dpk, Slice(data, kFactorAt, kBlock));
-    Bytes process = Slice(data, kRandomAt, 4);
-    const Bytes counter = Slice(data, kCounterAt, 2);
-    process.insert(process.end(), counter.begin(), counter.end());
-    process.insert(process.end(), serial.begin() + 2, serial.end());
-    const Bytes sessionKey = crypto::Des::Encrypt(cardKey, process);
+    const Bytes sessionKey = SecureMessaging::PurchaseSessionKey(
+        cardKey, Slice(data, kRandomAt, 4), Slice(data, kCounterAt, 2), serial);
     OPENSSL_cleanse(cardKey.data(), cardKey.size());
     return sessionKey;
 }
 
-// What MAC1 covers: the amounts, the type, the terminal, the date and time.
+// What MAC1 covers, the terminal number from the PSAM's terminal file.
 Bytes Mac1Data(const Bytes& data, const CardFile& terminal)
 {
-    Bytes macData = Slice(data, kAmountsAt, kAmountsBytes);
-    macData.push_back(data[kTypeAt]);
-    macData.insert(macData.end(), terminal.data.begin(),
-                   terminal.data.begin() + std::ptrdiff_t(kTerminalBytes));
-    const Bytes dateTime = Slice(data, kDateTimeAt, kDateTimeBytes);
-    macData.insert(macData.end(), dateTime.begin(), dateTime.end());
-    return macData;
+    return SecureMessaging::Mac1Data(Slice(data, kAmountsAt, kAmountsBytes), data[kTypeAt],
+                                     Slice(terminal.data, 0, kTerminalBytes),
+                                     Slice(data, kDateTimeAt, kDateTimeBytes));
 }
 
 Response PurchaseMac(CardSession& session, const CommandApdu& apdu)

@@ -253,34 +253,33 @@ Response CreditForLoad(CardSession& session, const CommandApdu& apdu)
     return Response::Ok(tac);
 }
 
-// The purchase's session key: the purse key encrypting the card random,
-// the offline counter and the low bytes of the PSAM's serial number. The
-// purse key is wiped once it has served.
+// The purchase's session key under the purse key, which is wiped once it
+// has served.
 Bytes PurchaseSessionKey(PurseTransaction& purchase, const Bytes& serial)
 {
-    Bytes process = purchase.random;
-    Append(process, purchase.counter);
-    Append(process, Slice(serial, 2, 2));
-    const Bytes sessionKey = crypto::Des::Encrypt(purchase.purseKey, process);
+    const Bytes sessionKey = SecureMessaging::PurchaseSessionKey(
+        purchase.purseKey, purchase.random, purchase.counter, serial);
     OPENSSL_cleanse(purchase.purseKey.data(), purchase.purseKey.size());
     return sessionKey;
 }
 
-// The PSAM's MAC1 over the amount, type, terminal (`covered`), date and time.
-bool Mac1Matches(const Bytes& sessionKey, const Bytes& covered, const Bytes& dateTime,
+// Whether the PSAM's MAC1 is right.
+bool Mac1Matches(const PurseTransaction& purchase, const Bytes& sessionKey, const Bytes& dateTime,
                  const Bytes& mac1)
 {
-    Bytes mac1Data = covered;
-    Append(mac1Data, dateTime);
+    const Bytes mac1Data = SecureMessaging::Mac1Data(purchase.amount, PurseCommands::kPurchaseType,
+                                                     purchase.terminal, dateTime);
     return SecureMessaging::SameSecret(SecureMessaging::Mac(sessionKey, mac1Data), mac1);
 }
 
-// The answer to DEBIT: the TAC over `covered`, serial, date and time, then
-// MAC2 over the amount.
-Bytes DebitAnswer(const PurseTransaction& purchase, const Bytes& sessionKey, const Bytes& covered,
-                  const Bytes& serial, const Bytes& dateTime)
+// The answer to DEBIT: the TAC over the amounts, type, terminal, serial,
+// date and time, then MAC2 over the amount.
+Bytes DebitAnswer(const PurseTransaction& purchase, const Bytes& sessionKey, const Bytes& serial,
+                  const Bytes& dateTime)
 {
-    Bytes tacData = covered;
+    Bytes tacData = purchase.amount;
+    tacData.push_back(PurseCommands::kPurchaseType);
+    Append(tacData, purchase.terminal);
     Append(tacData, serial);
     Append(tacData, dateTime);
     Bytes answer = SecureMessaging::Mac(purchase.tacKey, tacData);
@@ -306,10 +305,7 @@ Response DebitForPurchase(CardSession& session, const CommandApdu& apdu)
     if (sessionKey.size() != 8) {
         return Response::Status(sw::kMemoryFailure);
     }
-    Bytes covered = purchase.amount;
-    covered.push_back(PurseCommands::kPurchaseType);
-    Append(covered, purchase.terminal);
-    if (!Mac1Matches(sessionKey, covered, dateTime, Slice(apdu.data, 4 + kDateTime, 4))) {
+    if (!Mac1Matches(purchase, sessionKey, dateTime, Slice(apdu.data, 4 + kDateTime, 4))) {
         return Response::Status(sw::kPurseMacWrong);
     }
     CardFile* purse = PurseCommands::PurseOf(session.CurrentDf());
@@ -321,7 +317,7 @@ Response DebitForPurchase(CardSession& session, const CommandApdu& apdu)
     if (amount > balance) {
         return Response::Status(sw::kBalanceShort);
     }
-    Bytes answer = DebitAnswer(purchase, sessionKey, covered, serial, dateTime);
+    Bytes answer = DebitAnswer(purchase, sessionKey, serial, dateTime);
 
     PutNumber(purse->data, kBalanceAt, kAmount, balance - amount);
     PutNumber(purse->data, kOfflineAt, 2, Number(purchase.counter, 0, 2) + 1);

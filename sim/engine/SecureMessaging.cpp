@@ -22,22 +22,26 @@ Bytes SecureMessaging::WorkingKey(const Bytes& key, const Bytes& challenge)
     return crypto::Des::Encrypt(key, challenge);
 }
 
-Bytes SecureMessaging::ChainMac(const Bytes& key, const Bytes& iv, const Bytes& blocks)
+Bytes SecureMessaging::PurchaseSessionKey(const Bytes& cardKey, const Bytes& random,
+                                          const Bytes& counter, const Bytes& serial)
 {
-    if (iv.size() != kBlock || blocks.empty() || blocks.size() % kBlock != 0) {
+    if (random.size() != 4 || counter.size() != 2 || serial.size() != 4) {
         return {};
     }
-    Bytes chain = iv;
-    for (std::size_t at = 0; at < blocks.size(); at += kBlock) {
-        for (std::size_t i = 0; i < kBlock; ++i) {
-            chain[i] ^= blocks[at + i];
-        }
-        chain = crypto::Des::Encrypt(key, chain);
-        if (chain.size() != kBlock) {
-            return {};
-        }
-    }
-    return chain;
+    Bytes process = random;
+    process.insert(process.end(), counter.begin(), counter.end());
+    process.insert(process.end(), serial.begin() + 2, serial.end());
+    return crypto::Des::Encrypt(cardKey, process);
+}
+
+Bytes SecureMessaging::Mac1Data(const Bytes& amounts, std::uint8_t type, const Bytes& terminal,
+                                const Bytes& dateTime)
+{
+    Bytes data = amounts;
+    data.push_back(type);
+    data.insert(data.end(), terminal.begin(), terminal.end());
+    data.insert(data.end(), dateTime.begin(), dateTime.end());
+    return data;
 }
 
 Bytes SecureMessaging::Mac(const Bytes& key, const Bytes& data)

@@ -11,6 +11,7 @@ namespace sim {
 // - the working key of a challenge R under a 16-byte key K: T = 3DES_K(R),
 //   used as a single-DES key (the PSAM's key set-up leaves it, the card
 //   derives it again to check);
+// - the session key of a purchase and what its MAC1 covers;
 // - DES MACs (8-byte key, CBC) and the 4 bytes the commands carry;
 // - the constant-time comparison of every secret presented;
 // - the TAC key of a purse, the two halves of its DTK XORed.
@@ -21,9 +22,16 @@ public:
     // 3DES_key(challenge); empty unless the key has 16 bytes and the
     // challenge 8.
     static Bytes WorkingKey(const Bytes& key, const Bytes& challenge);
-    // CBC MAC from `iv` over data already in whole blocks (no padding
-    // added): the final 8-byte block; empty when not whole blocks.
-    static Bytes ChainMac(const Bytes& key, const Bytes& iv, const Bytes& blocks);
+    // The session key of a purchase: the card's purchase key (16 bytes)
+    // encrypting the card's random (4 bytes), the purse's offline counter
+    // (2 bytes) and the low two bytes of the PSAM's serial number (4 bytes);
+    // empty for other sizes.
+    static Bytes PurchaseSessionKey(const Bytes& cardKey, const Bytes& random,
+                                    const Bytes& counter, const Bytes& serial);
+    // What MAC1 of a purchase covers: the amounts (12 bytes), the
+    // transaction type, the terminal number (6 bytes), the date and time.
+    static Bytes Mac1Data(const Bytes& amounts, std::uint8_t type, const Bytes& terminal,
+                          const Bytes& dateTime);
     // The first 4 bytes of the DES MAC over the padded data, zero initial value.
     static Bytes Mac(const Bytes& key, const Bytes& data);
     // The MAC a command of class 84 carries in its last 4 data bytes: over

@@ -1,7 +1,5 @@
 #include "StoredCard.h"
 
-#include <filesystem>
-
 #include "ImageError.h"
 #include "ImageStore.h"
 
@@ -19,26 +17,22 @@ void StoredCard::RememberFile()
 {
     if (const auto identity = storage::FileIdentity::Of(path_)) {
         identity_ = *identity;
-        modified_ = ModifiedAt();
     }
 }
 
 bool StoredCard::StillInPlace() const
 {
+    if (keeping_ == Keeping::MemoryOnly) {
+        return true;
+    }
     const auto identity = storage::FileIdentity::Of(path_);
     return identity && identity->SameFile(identity_);
-}
-
-std::filesystem::file_time_type StoredCard::ModifiedAt() const
-{
-    std::error_code error;
-    return std::filesystem::last_write_time(path_, error);
 }
 
 bool StoredCard::FileUnchanged() const
 {
     const auto identity = storage::FileIdentity::Of(path_);
-    return identity && *identity == identity_ && ModifiedAt() == modified_;
+    return identity && *identity == identity_;
 }
 
 std::optional<Response> StoredCard::Transmit(const Bytes& apdu)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,14 +25,14 @@ public:
     const Card& Current() const { return *card_; }
 
     // True while the file is still the image this object loaded or last
-    // wrote; false once it was deleted or replaced by another card.
+    // wrote; false once it was deleted or replaced by another card. Always
+    // true for a card kept in memory only, which no longer depends on its
+    // file (and leaves out the system call this check costs per command).
     bool StillInPlace() const;
     // True while the file is byte for byte what this object loaded or last
     // wrote, as far as its identity, size and modification time tell: the
     // card in memory is then the card in the file.
     bool FileUnchanged() const;
-    // The file's modification time (the zero time when it cannot be read).
-    std::filesystem::file_time_type ModifiedAt() const;
 
     Bytes PowerOn() { return card_->PowerOn(); }
     void PowerOff() { card_->PowerOff(); }
@@ -55,7 +54,6 @@ private:
     std::unique_ptr<Card> card_;
     Keeping keeping_;
     storage::FileIdentity identity_;
-    std::filesystem::file_time_type modified_{};
     std::string lastError_;
 };
 

@@ -109,7 +109,7 @@ std::optional<sim::Bytes> HexOption(const Arguments& args, const std::string& na
     }
     auto bytes = HexText::ToBytes(found->second);
     if (!bytes) {
-        error = "--" + name + " takes hex digits, two per byte: " + found->second;
+        error = "--" + name + " takes hex digits, two per byte";
         return std::nullopt;
     }
     return bytes;
@@ -141,7 +141,7 @@ std::string ParseKeys(const std::string& text, std::vector<sim::CardKey>& keys)
                                                        : HexText::ToBytes(item.substr(equals + 1));
         if (!type || *type == sim::KeyType::Pin || !value || value->size() != 16) {
             return "--keys takes TYPE=32 hex digits, comma-separated (EXK DPK DTK IRK PUK STK "
-                   "DLK): " + item;
+                   "DLK)";
         }
         keys.erase(std::remove_if(keys.begin(), keys.end(),
                                   [&](const sim::CardKey& k) { return k.type == *type; }),
@@ -170,7 +170,7 @@ std::string SchemeOptions(const Arguments& args, sim::NewCardOptions& options)
     if (args.values.count("div-data")) {
         auto divData = HexText::ToBytes(args.values.at("div-data"));
         if (!divData || divData->size() != 8) {
-            return "--div-data takes 16 hex digits: " + args.values.at("div-data");
+            return "--div-data takes 16 hex digits";
         }
         auto keys = LoadKeySet(args, error);
         if (!keys) {
@@ -191,7 +191,7 @@ std::string SchemeOptions(const Arguments& args, sim::NewCardOptions& options)
         const std::string& pin = args.values.at("pin");
         auto bytes = HexText::ToBytes(pin);
         if (!bytes || bytes->empty() || bytes->size() > 6) {
-            return "--pin takes 2 to 12 hex digits, an even count: " + pin;
+            return "--pin takes 2 to 12 hex digits, an even count";
         }
         options.pin = *bytes;
     }
