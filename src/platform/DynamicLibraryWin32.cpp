@@ -14,20 +14,10 @@
 
 #include "LoadFailures.h"
 #include "OwnModuleWin32.h"
+#include "text/AnsiText.h"
 
 namespace platform {
 namespace {
-
-std::wstring Widened(const char* text)
-{
-    const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (length <= 0)
-        return {};
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), length);
-    wide.resize(static_cast<std::size_t>(length - 1));
-    return wide;
-}
 
 std::string Narrowed(const std::wstring& text)
 {
@@ -62,7 +52,7 @@ std::vector<std::wstring> SearchFolders()
                 continue;
             if (folder.back() != '\\' && folder.back() != '/')
                 folder += '\\';
-            folders.push_back(Widened(folder.c_str()));
+            folders.push_back(AnsiText::Wide(folder.c_str()));
         }
     }
     if (std::wstring own = OwnFolder(); !own.empty())
@@ -75,7 +65,7 @@ std::vector<std::wstring> SearchFolders()
 // library find its own companions in the same folder.
 HMODULE TryFolder(const std::wstring& folder, const char* windowsName, std::string& reasons)
 {
-    const std::wstring path = folder + Widened(windowsName);
+    const std::wstring path = folder + AnsiText::Wide(windowsName);
     const HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     const DWORD error = GetLastError();
     if (module == nullptr && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
