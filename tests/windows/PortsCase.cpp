@@ -12,6 +12,7 @@
 #include "Cases.h"
 #include "Checks.h"
 #include "Watchdata.h"
+#include "text/HexText.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ constexpr int kFailure = 0xFFFF;
 
 int Challenge(const Watchdata& wd, int handle)
 {
-    const Bytes apdu = FromHex("0084000004");
+    const Bytes apdu = HexText::ToBytes("0084000004").value();
     unsigned char length = 0;
     unsigned char response[256] = {};
     return wd.transmit(handle, static_cast<unsigned char>(apdu.size()), apdu.data(), &length,
