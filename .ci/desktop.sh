@@ -1,23 +1,12 @@
 #!/usr/bin/env bash
-# CI step for the desktop front end: installs GTK 3, the virtual X server,
-# xdotool, ImageMagick and a CJK font, builds the card library, the
-# sicard-dialog helper and the desktop tests, and runs them under xvfb-run.
+# CI step for the desktop front end: installs what is missing (scripts/setup.sh
+# brings GTK 3, the virtual X server, xdotool, ImageMagick and a CJK font),
+# builds the card library, the sicard-dialog helper and the desktop tests, and
+# runs them under xvfb-run.
 # With SICARD_SCREENSHOT_DIR set, the tests also save the pictures of
 # docs/desktop.md there. The folder is build, or $SICARD_BUILD_DIR.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
-packages=(libgtk-3-dev xvfb xauth xdotool imagemagick fonts-wqy-microhei adwaita-icon-theme)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-    missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
 
 scripts/setup.sh
 folder=${SICARD_BUILD_DIR:-build}

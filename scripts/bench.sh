@@ -21,6 +21,11 @@ rm -rf "$results"
 mkdir -p "$results"
 for program in "${programs[@]}"; do
   if [ ! -x "$folder/bin/$program" ]; then
+    # Strict: every program must run (one may still report that it skipped).
+    if [ -n "${SICARD_BENCH_STRICT:-}" ]; then
+      echo "bench: $program was not built (see the CMake output)" >&2
+      exit 1
+    fi
     echo "bench: $program was not built (see the CMake output); left out"
     continue
   fi
@@ -29,5 +34,6 @@ for program in "${programs[@]}"; do
 done
 echo
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), load $(cut -d' ' -f1-3 /proc/loadavg)"
-# SICARD_BENCH_STRICT=1: fail when a benchmark ended with an error.
+# SICARD_BENCH_STRICT=1: fail when a benchmark ended with an error (and, above,
+# when a program was not built).
 python3 bench/ratio_table.py ${SICARD_BENCH_STRICT:+--strict} "$results"

@@ -41,6 +41,8 @@ mkdir -p "$SICARD_SIM_DIR/COM1"
 printf '[READER]\nPORT=COM1\nREADERTYPE=1\n' > "$SICARD_INI"
 
 fail() { echo "demo: $*" >&2; exit 1; }
+# Shows a session's output with the fetched keys hidden.
+show_masked() { echo "$1" | sed -E 's/(keyOut: ).*/\1（密钥不显示）/'; }
 # The value of an output labelled NAME in sicard's output, the Nth of them.
 output() { sed -n "s/^ *$2: //p" <<<"$1" | sed -n "${3:-1}p"; }
 # Fen as hex digits, in yuan.
@@ -93,8 +95,8 @@ GetKeyFromSM 2 000A $divdata NULL -
 echo 断开加密机
 CloseConnect
 SESSION
-) || { echo "$keys"; fail "the machine did not give the keys"; }
-echo "$keys" | sed -E 's/(keyOut: ).*/\1（密钥不显示）/'
+) || { show_masked "$keys"; fail "the machine did not give the keys"; }
+show_masked "$keys"
 dpk=$(output "$keys" keyOut 1)
 dtk=$(output "$keys" keyOut 2)
 dlk=$(output "$keys" keyOut 3)

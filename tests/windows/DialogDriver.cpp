@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/Utf16Win32.h"
+
 namespace {
 
 struct Search {
@@ -56,20 +58,6 @@ BOOL CALLBACK Report(HWND window, LPARAM)
 
 }  // namespace
 
-std::wstring Wide(const std::string& text)
-{
-    wchar_t buffer[1024] = {};
-    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, buffer, 1024);
-    return buffer;
-}
-
-std::string Narrow(const std::wstring& text)
-{
-    char buffer[2048] = {};
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, buffer, sizeof buffer, nullptr, nullptr);
-    return buffer;
-}
-
 DialogDriver::DialogDriver(std::function<void()> script) : thread_(std::move(script)) {}
 
 DialogDriver::~DialogDriver() { Finish(); }
@@ -82,7 +70,7 @@ void DialogDriver::Finish()
 
 HWND DialogDriver::Await(const std::string& title)
 {
-    Search search{Wide(title)};
+    Search search{platform::Utf16(title)};
     // Polls for five minutes at most (the first window of a fresh Wine
     // prefix waits for its font cache), then gives up on the whole run.
     for (int attempt = 0; attempt < 6000; ++attempt) {
@@ -104,7 +92,7 @@ std::string DialogDriver::Text(HWND window)
 {
     wchar_t text[512] = {};
     GetWindowTextW(window, text, 512);
-    return Narrow(text);
+    return platform::Utf8(text);
 }
 
 std::string DialogDriver::ItemText(HWND dialog, int id) { return Text(GetDlgItem(dialog, id)); }
@@ -113,14 +101,14 @@ std::string DialogDriver::ClassOf(HWND dialog, int id)
 {
     wchar_t kind[64] = {};
     GetClassNameW(GetDlgItem(dialog, id), kind, 64);
-    return Narrow(kind);
+    return platform::Utf8(kind);
 }
 
 std::string DialogDriver::MessageText(HWND box)
 {
     std::wstring text;
     EnumChildWindows(box, &VisitStatic, reinterpret_cast<LPARAM>(&text));
-    return Narrow(text);
+    return platform::Utf8(text);
 }
 
 void DialogDriver::Press(HWND dialog, int id)

@@ -34,6 +34,3 @@ public:
 private:
     std::thread thread_;
 };
-
-std::wstring Wide(const std::string& text);
-std::string Narrow(const std::wstring& text);

@@ -9,6 +9,7 @@
 #include "Checks.h"
 #include "DialogDriver.h"
 #include "Settings.h"
+#include "platform/Utf16Win32.h"
 
 #include <commctrl.h>
 
@@ -39,7 +40,7 @@ void CheckReaderDialog(HWND dialog)
     for (int i = 0; i < 4; ++i) {
         wchar_t text[64] = {};
         SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        Checks::Equal(Narrow(text), models[i], "model " + std::to_string(i));
+        Checks::Equal(platform::Utf8(text), models[i], "model " + std::to_string(i));
     }
     for (int i = 0; i < 6; ++i)
         Checks::Equal(DialogDriver::ItemText(dialog, kPortIds[i]), kPortTexts[i],

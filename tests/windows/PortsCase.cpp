@@ -12,6 +12,7 @@
 #include "Cases.h"
 #include "Checks.h"
 #include "Watchdata.h"
+#include "text/HexText.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ constexpr int kFailure = 0xFFFF;
 
 int Challenge(const Watchdata& wd, int handle)
 {
-    const Bytes apdu = FromHex("0084000004");
+    const Bytes apdu = HexText::ToBytes("0084000004").value();
     unsigned char length = 0;
     unsigned char response[256] = {};
     return wd.transmit(handle, static_cast<unsigned char>(apdu.size()), apdu.data(), &length,
@@ -85,31 +86,9 @@ std::string StandardError(Run run)
     return text;
 }
 
-// The pcsc transport is built on winscard.dll. Wine's winscard.dll has no
-// PC/SC service behind it (establishing a context fails), a Windows without
-// the reader has the service but not the reader: either way the port does
-// not open and the operator gets one line that says which, with the code.
-void PcscWithoutReader(const Watchdata& wd)
-{
-    _putenv_s("SICARD_TRANSPORT_COM3", "pcsc");
-    _putenv_s("SICARD_PCSC_COM3_USER", "Counter Reader 0");
-    int handle = 0;
-    const std::string told = StandardError([&] { handle = wd.open("COM3", 9600, 'n'); });
-    _putenv_s("SICARD_TRANSPORT_COM3", "");
-    _putenv_s("SICARD_PCSC_COM3_USER", "");
-    Checks::Equal(handle, -1, "a pcsc port without its reader does not open");
-    const std::string noService = "sicard-transport: COM3: the PC/SC service does not answer";
-    const std::string noReader = "sicard-transport: COM3: no PC/SC reader \"Counter Reader 0\" "
-                                 "for the user card (readers: ";
-    const bool oneLine = !told.empty() && told.find('\n') == told.size() - 1;
-    const bool serviceDown =
-        told.rfind(noService, 0) == 0 && told.find("0x8010") != std::string::npos;
-    Checks::That(oneLine && (serviceDown || told.rfind(noReader, 0) == 0),
-                 "one line tells the operator why the pcsc port did not open: " + told);
-}
-
-// Opens COM3 on the pcsc transport with the given readers; what the
-// operator was told comes back in `told`.
+// Opens COM3 on the pcsc transport with the given readers (an empty name
+// leaves that slot's reader at its default); what the operator was told
+// comes back in `told`.
 int OpenPcsc(const Watchdata& wd, const char* user, const char* psam, std::string& told)
 {
     _putenv_s("SICARD_TRANSPORT_COM3", "pcsc");
@@ -121,6 +100,25 @@ int OpenPcsc(const Watchdata& wd, const char* user, const char* psam, std::strin
     _putenv_s("SICARD_PCSC_COM3_USER", "");
     _putenv_s("SICARD_PCSC_COM3_PSAM", "");
     return handle;
+}
+
+// The pcsc transport is built on winscard.dll. Wine's winscard.dll has no
+// PC/SC service behind it (establishing a context fails), a Windows without
+// the reader has the service but not the reader: either way the port does
+// not open and the operator gets one line that says which, with the code.
+void PcscWithoutReader(const Watchdata& wd)
+{
+    std::string told;
+    Checks::Equal(OpenPcsc(wd, "Counter Reader 0", "", told), -1,
+                  "a pcsc port without its reader does not open");
+    const std::string noService = "sicard-transport: COM3: the PC/SC service does not answer";
+    const std::string noReader = "sicard-transport: COM3: no PC/SC reader \"Counter Reader 0\" "
+                                 "for the user card (readers: ";
+    const bool oneLine = !told.empty() && told.find('\n') == told.size() - 1;
+    const bool serviceDown =
+        told.rfind(noService, 0) == 0 && told.find("0x8010") != std::string::npos;
+    Checks::That(oneLine && (serviceDown || told.rfind(noReader, 0) == 0),
+                 "one line tells the operator why the pcsc port did not open: " + told);
 }
 
 }  // namespace

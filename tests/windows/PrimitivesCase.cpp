@@ -7,6 +7,7 @@
 #include "Checks.h"
 #include "Vectors.h"
 #include "Watchdata.h"
+#include "text/HexText.h"
 
 void PrimitivesCase()
 {
@@ -26,27 +27,30 @@ void PrimitivesCase()
         {"single DES, padded", false, kDesKey, kOddClear, kOddDesCipher},
         {"triple DES, padded", true, kTdesKey, kOddClear, kOddTdesCipher},
     };
+    // The vectors' hex texts, every one of them valid.
+    const auto bytes = [](const char* hex) { return HexText::ToBytes(hex).value(); };
     for (const auto& c : ciphers) {
-        const Bytes key = FromHex(c.key);
-        const Bytes cipher = c.triple ? wd.TripleDes(key, FromHex(c.clear))
-                                      : wd.SingleDes(key, FromHex(c.clear));
-        Checks::Equal(ToHex(cipher), c.cipher, std::string(c.what) + " encrypts");
+        const Bytes key = bytes(c.key);
+        const Bytes cipher = c.triple ? wd.TripleDes(key, bytes(c.clear))
+                                      : wd.SingleDes(key, bytes(c.clear));
+        Checks::Equal(HexText::FromBytes(cipher), c.cipher, std::string(c.what) + " encrypts");
         if (std::strlen(c.clear) % 16 == 0) {
             const Bytes clear = c.triple ? wd.TripleDes(key, cipher, WDCRWV_DECRYPT)
                                          : wd.SingleDes(key, cipher, WDCRWV_DECRYPT);
-            Checks::Equal(ToHex(clear), c.clear, std::string(c.what) + " decrypts");
+            Checks::Equal(HexText::FromBytes(clear), c.clear, std::string(c.what) + " decrypts");
         }
     }
     for (const MacCase& mac : kDesMacs)
-        Checks::Equal(ToHex(wd.Mac(FromHex(kDesKey), FromHex(mac.iv), FromHex(mac.data))), mac.mac,
-                      std::string("DES MAC of ") + mac.data);
-    Checks::Equal(ToHex(wd.Mac(FromHex(kTdesKey), FromHex(kRetailMac.iv), FromHex(kRetailMac.data))),
-                  kRetailMac.mac, "retail MAC");
+        Checks::Equal(HexText::FromBytes(wd.Mac(bytes(kDesKey), bytes(mac.iv), bytes(mac.data))),
+                      mac.mac, std::string("DES MAC of ") + mac.data);
+    Checks::Equal(
+        HexText::FromBytes(wd.Mac(bytes(kTdesKey), bytes(kRetailMac.iv), bytes(kRetailMac.data))),
+        kRetailMac.mac, "retail MAC");
     const Bytes published(kPublishedData, kPublishedData + std::strlen(kPublishedData));
-    Checks::Equal(ToHex(wd.Mac(FromHex(kPublishedKey), Bytes(8), published)), kPublishedMac,
-                  "published retail MAC");
+    Checks::Equal(HexText::FromBytes(wd.Mac(bytes(kPublishedKey), Bytes(8), published)),
+                  kPublishedMac, "published retail MAC");
     unsigned char digest[20] = {};
     const unsigned char abc[] = {'a', 'b', 'c'};
     Checks::That(wd.sha1(abc, 3, digest) == 0, "SHA1 runs");
-    Checks::Equal(ToHex(digest, sizeof digest), kSha1Abc, "SHA-1 of abc");
+    Checks::Equal(HexText::FromBytes(digest, sizeof digest), kSha1Abc, "SHA-1 of abc");
 }

@@ -9,6 +9,7 @@
 #include "Cases.h"
 #include "Checks.h"
 #include "Watchdata.h"
+#include "text/HexText.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr const char* kPurchaseTime = "20261212113000";
 // The TAC key of a card: the two halves of its DTK XORed.
 Bytes TacKey(const std::string& dtkHex)
 {
-    const Bytes dtk = FromHex(dtkHex);
+    const Bytes dtk = HexText::ToBytes(dtkHex).value();
     Bytes key(8);
     for (int i = 0; i < 8; ++i)
         key[i] = dtk[i] ^ dtk[8 + i];
@@ -32,8 +33,8 @@ Bytes TacKey(const std::string& dtkHex)
 // The first four bytes of the DES MAC over `dataHex` under the TAC key.
 std::string Tac(const Watchdata& wd, const std::string& dtk, const std::string& dataHex)
 {
-    const Bytes mac = wd.Mac(TacKey(dtk), Bytes(8), FromHex(dataHex));
-    return mac.size() == 8 ? ToHex(mac.data(), 4) : "";
+    const Bytes mac = wd.Mac(TacKey(dtk), Bytes(8), HexText::ToBytes(dataHex).value());
+    return mac.size() == 8 ? HexText::FromBytes(mac.data(), 4) : "";
 }
 
 class Counter {
@@ -44,8 +45,8 @@ public:
     {
         unsigned char atrLength = 0;
         unsigned char atr[64] = {};
-        const Bytes factory = FromHex(kFactoryKey);
-        const Bytes master = FromHex(kMasterKey);
+        const Bytes factory = HexText::ToBytes(kFactoryKey).value();
+        const Bytes master = HexText::ToBytes(kMasterKey).value();
         const auto createDf = Fn<decltype(&::CreateDF)>("CreateDF");
         const auto loadKey = Fn<decltype(&::LoadKey)>("LoadKey");
         return Fn<decltype(&::OpenPort)>("OpenPort")() == 1 &&

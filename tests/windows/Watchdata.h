@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
-#include "Hex.h"
+#include <vector>
+
 #include "wdcrwv.h"
+
+using Bytes = std::vector<unsigned char>;
 
 // The Watchdata stand-in's primitives and reader functions, loaded from the
 // test host's folder.

@@ -11,7 +11,6 @@ public:
     AddressEntry();
 
     GtkWidget* Widget() const { return box_; }
-    GtkWidget* Field(int index) const { return fields_[index]; }
     // Fills the fields; -1 leaves one empty.
     void Set(const int values[4]);
     // The value of a field, -1 when it is empty.

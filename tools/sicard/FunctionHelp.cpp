@@ -1,7 +1,5 @@
 #include "FunctionHelp.h"
 
-#include <cstring>
-
 #include "ExportTable.h"
 
 namespace {

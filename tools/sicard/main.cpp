@@ -123,14 +123,19 @@ int ListFunctions()
     return 0;
 }
 
-// "help" alone prints the usage; "help FUNCTION" the function's help.
+// "help" alone prints the usage; "help FUNCTION" the function's help; more
+// words are a usage error.
 int Help(const std::vector<std::string>& args)
 {
     if (args.size() == 1) {
         Usage(stdout);
         return 0;
     }
-    if (args.size() == 2 && FunctionHelp::Print(args[1], stdout))
+    if (args.size() > 2) {
+        Usage(stderr);
+        return 2;
+    }
+    if (FunctionHelp::Print(args[1], stdout))
         return 0;
     std::fprintf(stderr, "unknown card function: %s (sicard list shows them)\n",
                  args[1].c_str());
