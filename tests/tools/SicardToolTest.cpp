@@ -144,6 +144,9 @@ TEST_F(SicardToolTest, HelpExplainsEveryFunction)
     EXPECT_NE(help.out.find("keyLengthCode"), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("keyOut         text out"), std::string::npos) << help.out;
     EXPECT_EQ(Run("sicard", "help NoSuchFunction").status, 2);
+    const SessionRun twoWords = Run("sicard", "help OpenPort extra");
+    EXPECT_EQ(twoWords.status, 2);
+    EXPECT_EQ(twoWords.all.find("unknown card function"), std::string::npos) << twoWords.all;
 }
 
 TEST_F(SicardToolTest, HelpExitsZeroInEveryTool)
